@@ -1,0 +1,90 @@
+#include "platform/TextFile.h"
+
+#include "platform/Cp1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+
+namespace wendle {
+
+std::vector<std::string_view> splitLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(bytes.substr(start, i - start));
+            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
+                ++i;
+            }
+            start = i + 1;
+        }
+    }
+    if (start < n) {
+        lines.push_back(bytes.substr(start));
+    }
+    return lines;
+}
+
+namespace {
+
+QString describe(const QFileDevice& file, const QString& path) {
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+        if (!QFileInfo(path).absoluteDir().exists()) {
+            return QStringLiteral("Path not found");
+        }
+        if (!QFileInfo::exists(path)) {
+            return QStringLiteral("File not found");
+        }
+        return QStringLiteral("Permission denied");
+    default:
+        return file.errorString();
+    }
+}
+
+}  // namespace
+
+QByteArray readFileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileError(describe(file, path));
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw FileError(file.errorString());
+    }
+    return bytes;
+}
+
+void writeFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw FileError(describe(file, path));
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        throw FileError(file.errorString());
+    }
+}
+
+QStringList readTextLines(const QString& path) {
+    const QByteArray bytes = readFileBytes(path);
+    QStringList lines;
+    for (std::string_view line : splitLines(std::string_view(bytes.constData(), bytes.size()))) {
+        lines << fromCp1252(line);
+    }
+    return lines;
+}
+
+void writeTextLines(const QString& path, const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += toCp1252(line);
+        bytes += "\r\n";
+    }
+    writeFileBytes(path, bytes);
+}
+
+}  // namespace wendle
