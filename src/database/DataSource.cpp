@@ -1,0 +1,121 @@
+#include "database/DataSource.h"
+
+#include "database/DbError.h"
+#include "database/Sqlite.h"
+
+namespace wendle {
+
+QString Query::selectSql(const QString& columns) const {
+    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") +
+                  quoteIdentifier(table);
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where;
+    }
+    sql += QStringLiteral(" ORDER BY ");
+    sql += orderBy.isEmpty() ? QStringLiteral("rowid") : orderBy + QStringLiteral(", rowid");
+    return sql;
+}
+
+DataSource::DataSource(Database& db, QString name, QObject* parent)
+    : QObject(parent), m_db(db), m_name(std::move(name)) {}
+
+void DataSource::setRecordSource(const Query& query) { m_source = query; }
+
+void DataSource::refresh() {
+    // Fail before touching the current result, so a bad statement leaves it as it was.
+    Statement st(m_db, m_source.selectSql(QStringLiteral("rowid")).toUtf8().toStdString());
+    for (int i = 0; i < m_source.params.size(); ++i) {
+        st.bind(i + 1, m_source.params.at(i));
+    }
+    std::vector<int64_t> ids;
+    while (st.step()) {
+        ids.push_back(st.int64(0));
+    }
+    Statement columns(m_db, (QStringLiteral("SELECT * FROM ") + quoteIdentifier(m_source.table) +
+                             QStringLiteral(" LIMIT 0"))
+                                .toUtf8()
+                                .toStdString());
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    for (int c = 0; c < columns.columnCount(); ++c) {
+        m_fieldNames << columns.columnName(c);
+        m_fieldIndex.insert(columns.columnName(c).toLower(), c);
+    }
+    m_rowIds = std::move(ids);
+    setIndex(0);
+}
+
+void DataSource::setIndex(int index) {
+    m_index = index;
+    m_current.reset();
+    emit currentChanged();
+}
+
+void DataSource::noCurrentRecord() const {
+    throw DbError(dberr::NoCurrentRecord, QStringLiteral("No current record."));
+}
+
+void DataSource::moveFirst() {
+    if (m_rowIds.empty()) {
+        noCurrentRecord();
+    }
+    setIndex(0);
+}
+
+void DataSource::moveLast() {
+    if (m_rowIds.empty()) {
+        noCurrentRecord();
+    }
+    setIndex(recordCount() - 1);
+}
+
+void DataSource::moveNext() {
+    if (isEOF()) {
+        noCurrentRecord();
+    }
+    setIndex(m_index + 1);
+}
+
+void DataSource::movePrevious() {
+    if (isBOF()) {
+        noCurrentRecord();
+    }
+    setIndex(m_index - 1);
+}
+
+bool DataSource::hasField(const QString& name) const {
+    return m_fieldIndex.contains(name.toLower());
+}
+
+const QStringList& DataSource::currentRow() const {
+    if (!hasCurrent()) {
+        noCurrentRecord();
+    }
+    if (!m_current) {
+        Statement st(m_db, (QStringLiteral("SELECT * FROM ") + quoteIdentifier(m_source.table) +
+                            QStringLiteral(" WHERE rowid = ?1"))
+                               .toUtf8()
+                               .toStdString());
+        st.bind(1, m_rowIds[static_cast<size_t>(m_index)]);
+        if (!st.step()) {
+            throw DbError(3167, QStringLiteral("Record is deleted."));
+        }
+        QStringList row;
+        for (int c = 0; c < st.columnCount(); ++c) {
+            row << st.text(c);
+        }
+        m_current = std::move(row);
+    }
+    return *m_current;
+}
+
+QString DataSource::field(const QString& name) const {
+    const auto it = m_fieldIndex.constFind(name.toLower());
+    if (it == m_fieldIndex.constEnd()) {
+        throw DbError(dberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    }
+    const QStringList& row = currentRow();
+    return it.value() < row.size() ? row.at(it.value()) : QString();
+}
+
+}  // namespace wendle

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace wendle {
+
+class Database;
+
+// What a data source selects: rows of one table meeting a condition, in an order. The
+// condition is SQL text with ?1, ?2 … placeholders; every value goes in params, never into
+// the text. Without an order of its own the rows come in the table's order.
+struct Query {
+    QString table;
+    QString where;
+    QStringList params;
+    QString orderBy;
+
+    static Query wholeTable(const QString& table) { return Query{table, {}, {}, {}}; }
+    QString selectSql(const QString& columns) const;
+};
+
+// A named result set with a DAO-like cursor: refresh runs the query; the cursor stands
+// before the first row (BOF), on a row, or after the last row (EOF). Moves that DAO refused
+// fail here too, with "No current record.". The result keeps only row ids; the current
+// row's fields are read when asked for, so a large result costs eight bytes a row.
+class DataSource : public QObject {
+    Q_OBJECT
+
+public:
+    DataSource(Database& db, QString name, QObject* parent = nullptr);
+
+    const QString& name() const { return m_name; }
+    void setRecordSource(const Query& query);  // takes effect at the next refresh
+    const Query& recordSource() const { return m_source; }
+    void refresh();
+
+    int recordCount() const { return static_cast<int>(m_rowIds.size()); }
+    bool isBOF() const { return m_rowIds.empty() || m_index < 0; }
+    bool isEOF() const { return m_rowIds.empty() || m_index >= recordCount(); }
+    bool hasCurrent() const { return !isBOF() && !isEOF(); }
+    int absolutePosition() const { return hasCurrent() ? m_index : -1; }
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+
+    // The current row's value of a field (names ignore letter case); a null QString when the
+    // field holds no value. Throws when there is no current row or no such field.
+    QString field(const QString& name) const;
+    QStringList fieldNames() const { return m_fieldNames; }
+    bool hasField(const QString& name) const;
+
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    Database& database() const { return m_db; }
+
+signals:
+    // After every refresh and move; bound controls re-read the current row.
+    void currentChanged();
+
+private:
+    void setIndex(int index);
+    [[noreturn]] void noCurrentRecord() const;
+    const QStringList& currentRow() const;
+
+    Database& m_db;
+    QString m_name;
+    Query m_source;
+    std::vector<int64_t> m_rowIds;
+    int m_index = 0;
+    QStringList m_fieldNames;
+    QHash<QString, int> m_fieldIndex;  // lower-case name → column
+    bool m_readOnly = true;
+    mutable std::optional<QStringList> m_current;
+};
+
+}  // namespace wendle

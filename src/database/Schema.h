@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace wendle {
+
+class Database;
+
+// Table and field names exactly as the patch database has always spelled them.
+namespace table {
+inline const QString FullOut = QStringLiteral("FULL OUT");
+inline const QString OldFullOut = QStringLiteral("OLD FULL OUT");
+inline const QString Loadpatch = QStringLiteral("Loadpatch");
+inline const QString Firmware = QStringLiteral("UK FIRMWARE");
+}  // namespace table
+
+namespace field {
+inline const QString PatchNumber = QStringLiteral("PATCH NUMBER");
+inline const QString Issue = QStringLiteral("ISSUE");
+inline const QString Class = QStringLiteral("CLASS");
+inline const QString Recommended = QStringLiteral("RECOMMENDED");
+inline const QString Status = QStringLiteral("STATUS");
+inline const QString Product = QStringLiteral("PRODUCT");
+inline const QString Flags = QStringLiteral("SCTY/PRVN/SFTY/PSTN");
+inline const QString Description = QStringLiteral("DESCRIPTION");
+inline const QString Application = QStringLiteral("APPLICATION AND COMPONENTS");
+inline const QString Replacement = QStringLiteral("Replacement");
+inline const QString Software = QStringLiteral("software");
+inline const QString Card = QStringLiteral("CARD");
+inline const QString PwaCode = QStringLiteral("PWA CODE");
+inline const QString FirmwareName = QStringLiteral("FIRMWARE");
+inline const QString FirmVersion = QStringLiteral("FIRM VERSION");
+inline const QString Prom = QStringLiteral("PROM");
+inline const QString PromVersion = QStringLiteral("PROM VERSION");
+inline const QString ReasonForChange = QStringLiteral("Reason for change");
+}  // namespace field
+
+// Field names of each table in table order.
+QStringList fullOutFields();     // ten patch fields, then the 18 current level columns
+QStringList oldFullOutFields();  // seven patch fields, then the 17 old level columns
+QStringList loadpatchFields();
+QStringList firmwareFields();    // ten fields; the firmware grid lays out ten columns
+QStringList fieldsOf(const QString& tableName);  // empty for a table we do not define
+
+// The four tables, every field TEXT. Drops nothing: for a new database.
+void createSchema(Database& db);
+// Replaces one of our tables (or a table of any name) with the given fields, all TEXT.
+void recreateTable(Database& db, const QString& tableName, const QStringList& fields);
+
+}  // namespace wendle

@@ -1,0 +1,90 @@
+#include "database/Settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace wendle {
+
+Settings::Settings(const QString& iniFile) {
+    if (iniFile.isEmpty()) {
+        m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                 QStringLiteral("Wendle"), QStringLiteral("Wendle"));
+    } else {
+        m_settings = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
+    }
+}
+
+Settings::~Settings() = default;
+
+QString Settings::value(const char* key, const QString& fallback) const {
+    return m_settings->value(QLatin1String(key), fallback).toString();
+}
+
+QString Settings::defaultDatabasePath() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dir.isEmpty()) {
+        dir = QDir::homePath();
+    }
+    return dir + QStringLiteral("/Wendle/full.db");
+}
+
+QString Settings::databasePath() const { return value("DatabasePath", defaultDatabasePath()); }
+
+QString Settings::databasePassword() const {
+    // The distributed databases all carry this password; a site may set its own.
+    return value("DatabasePassword", QStringLiteral("wfr5"));
+}
+
+QString Settings::supportPageAddress() const {
+    return value("SupportPageAddress", QStringLiteral("http://nyvo-support.intranet/wendle"));
+}
+
+QString Settings::authorName() const { return value("AuthorName", QStringLiteral("Wendle maintainers")); }
+
+QString Settings::supportEmail() const {
+    return value("SupportEmail", QStringLiteral("wendle.support@nyvo.example"));
+}
+
+QString Settings::fileName() const { return m_settings->fileName(); }
+
+std::vector<CardEntry> Settings::defaultFirmwareCards() {
+    return {
+        {QStringLiteral("CPU Main Processor"), QStringLiteral("CPU Main Proc.")},
+        {QStringLiteral("Switch Controller"), QStringLiteral("Switch Con.")},
+        {QStringLiteral("Memory Card"), QStringLiteral("Memory Card")},
+        {QStringLiteral("Digital Line Card"), QStringLiteral("Digital Line Card")},
+        {QStringLiteral("Analogue Line Card"), QStringLiteral("Analogue Line Card")},
+        {QStringLiteral("Digital Trunk Card"), QStringLiteral("Digital Trunk Card")},
+        {QStringLiteral("Analogue Trunk Card"), QStringLiteral("Analogue Trunk Card")},
+        {QStringLiteral("Basic Rate Card"), QStringLiteral("Basic Rate Card")},
+        {QStringLiteral("Primary Rate Card"), QStringLiteral("Primary Rate Card")},
+        {QStringLiteral("Tone Card"), QStringLiteral("Tone Card")},
+        {QStringLiteral("Conference Card"), QStringLiteral("Conference Card")},
+        {QStringLiteral("Voice Mail Card"), QStringLiteral("Voice Mail Card")},
+        {QStringLiteral("DECT Base Card"), QStringLiteral("DECT Base Card")},
+        {QStringLiteral("Power Supply"), QStringLiteral("Power Supply")},
+        {QStringLiteral("Network Interface"), QStringLiteral("Network Interface")},
+        {QStringLiteral("Console Interface"), QStringLiteral("Console Interface")},
+    };
+}
+
+std::vector<CardEntry> Settings::firmwareCards() const {
+    // Stored as a list of "caption|pattern" texts; anything unreadable falls back to the
+    // shipped list rather than leaving the Cards menu short.
+    const QStringList stored = m_settings->value(QStringLiteral("FirmwareCards")).toStringList();
+    std::vector<CardEntry> cards;
+    for (const QString& item : stored) {
+        const qsizetype bar = item.indexOf(QLatin1Char('|'));
+        if (bar <= 0) {
+            return defaultFirmwareCards();
+        }
+        cards.push_back({item.left(bar), item.mid(bar + 1)});
+    }
+    if (cards.size() != 16) {
+        return defaultFirmwareCards();
+    }
+    return cards;
+}
+
+}  // namespace wendle

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QSettings;
+
+namespace wendle {
+
+// One entry of the firmware window's Cards menu: what the menu shows and what is matched
+// against CARD.
+struct CardEntry {
+    QString caption;
+    QString pattern;
+};
+
+// The program's settings, kept in an INI file: the user's own (organisation and
+// application "Wendle") or one named on the command line. Missing keys give the defaults;
+// nothing is written back, so the password never lands on disk unless the user put it there.
+class Settings {
+public:
+    explicit Settings(const QString& iniFile = QString());
+    ~Settings();
+
+    QString databasePath() const;
+    QString databasePassword() const;
+    QString supportPageAddress() const;
+    QString authorName() const;
+    QString supportEmail() const;
+    // 16 entries in menu order; the first three list their rows unsorted.
+    std::vector<CardEntry> firmwareCards() const;
+
+    QString fileName() const;
+
+    static QString defaultDatabasePath();
+    static std::vector<CardEntry> defaultFirmwareCards();
+
+private:
+    QString value(const char* key, const QString& fallback) const;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+}  // namespace wendle

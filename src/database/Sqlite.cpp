@@ -1,0 +1,172 @@
+#include "database/Sqlite.h"
+
+#include "database/JetLike.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace wendle {
+
+Database::Database(const QString& path, const QString& password, Mode mode) : m_path(path) {
+    const QByteArray file = QFile::encodeName(path);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == Mode::Create) {
+        flags |= SQLITE_OPEN_CREATE;
+    }
+    int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        DbError error(rc, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                               : QString::fromUtf8(sqlite3_errstr(rc)));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw error;
+    }
+    sqlite3_extended_result_codes(m_db, 0);
+    const QByteArray key = password.toUtf8();
+    rc = sqlite3_key(m_db, key.constData(), static_cast<int>(key.size()));
+    if (rc != SQLITE_OK) {
+        DbError error(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_close(m_db);
+        throw error;
+    }
+    // The key is only tried at the first read; do it now so a wrong password fails the open.
+    rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        DbError error(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_close(m_db);
+        throw error;
+    }
+    registerJetLike(m_db);
+}
+
+Database::~Database() { sqlite3_close(m_db); }
+
+void Database::exec(const char* sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        DbError error(rc, QString::fromUtf8(message ? message : sqlite3_errstr(rc)));
+        sqlite3_free(message);
+        throw error;
+    }
+}
+
+int64_t Database::changes() const { return sqlite3_changes(m_db); }
+
+void Database::fail(int code) const {
+    throw DbError(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+Statement::Statement(const Database& db, std::string_view sql) : m_db(db) {
+    const int rc = sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()),
+                                      &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        db.fail(rc);
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+void Statement::bind(int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    bind(index, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+void Statement::bind(int index, std::string_view utf8) {
+    const int rc = sqlite3_bind_text(m_stmt, index, utf8.data(), static_cast<int>(utf8.size()),
+                                     SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) {
+        m_db.fail(rc);
+    }
+}
+
+void Statement::bind(int index, int64_t value) {
+    const int rc = sqlite3_bind_int64(m_stmt, index, value);
+    if (rc != SQLITE_OK) {
+        m_db.fail(rc);
+    }
+}
+
+void Statement::bindNull(int index) {
+    const int rc = sqlite3_bind_null(m_stmt, index);
+    if (rc != SQLITE_OK) {
+        m_db.fail(rc);
+    }
+}
+
+void Statement::bindOptional(int index, const QString& text) {
+    if (text.isNull()) {
+        bindNull(index);
+    } else {
+        bind(index, text);
+    }
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    sqlite3_reset(m_stmt);
+    m_db.fail(rc);
+}
+
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+QString Statement::text(int column) const {
+    if (isNull(column)) {
+        return QString();
+    }
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    const int n = sqlite3_column_bytes(m_stmt, column);
+    QString s = QString::fromUtf8(p, n);
+    if (s.isNull()) {
+        s = QLatin1String("");  // an empty value is still a value
+    }
+    return s;
+}
+
+std::string_view Statement::utf8(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    const int n = sqlite3_column_bytes(m_stmt, column);
+    return p ? std::string_view(p, static_cast<size_t>(n)) : std::string_view();
+}
+
+int64_t Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+Transaction::Transaction(Database& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction() {
+    if (!m_done) {
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void Transaction::commit() {
+    m_db.exec("COMMIT");
+    m_done = true;
+}
+
+QString quoteIdentifier(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace wendle

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "database/DbError.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace wendle {
+
+// Owning handle over one sqlite3 connection; closes in its destructor.
+class Database {
+public:
+    enum class Mode { OpenExisting, Create };
+
+    // Opens and keys the file; a wrong password surfaces here, since the key is checked
+    // with a first read. Throws DbError.
+    Database(const QString& path, const QString& password, Mode mode = Mode::OpenExisting);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+    const QString& path() const { return m_path; }
+
+    void exec(const char* sql);
+    int64_t changes() const;
+
+    // Throws DbError carrying the connection's current error.
+    [[noreturn]] void fail(int code) const;
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};
+
+// A prepared statement; finalized in its destructor. Parameters are 1-based.
+class Statement {
+public:
+    Statement(const Database& db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const QString& text);
+    void bind(int index, std::string_view utf8);
+    void bind(int index, int64_t value);
+    void bindNull(int index);
+    // A null QString binds NULL.
+    void bindOptional(int index, const QString& text);
+
+    // true while a row is available.
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isNull(int column) const;
+    QString text(int column) const;  // NULL reads as a null QString
+    std::string_view utf8(int column) const;
+    int64_t int64(int column) const;
+
+private:
+    const Database& m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Rolls back in its destructor unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+// Quotes an identifier from our own schema for SQL text ("FULL OUT" → "\"FULL OUT\"").
+QString quoteIdentifier(const QString& name);
+
+}  // namespace wendle
