@@ -1,1 +1,14 @@
-int main() { return 0; }
+#include "CliCommand.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    return wendle::cli::run(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
+}

@@ -105,6 +105,15 @@ PatchDatabase::~PatchDatabase() {
     m_lock.reset();
 }
 
+bool PatchDatabase::inUseByAnotherProcess(const QString& path) {
+    try {
+        ProcessLock probe(path);
+        return false;
+    } catch (const DbError& e) {
+        return e.code() == SQLITE_BUSY;
+    }
+}
+
 int64_t PatchDatabase::rowCount(const QString& tableName) {
     Statement st(*m_db, (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(tableName)).toUtf8().toStdString());
     st.step();

@@ -21,6 +21,9 @@ public:
     static std::unique_ptr<PatchDatabase> create(const QString& path, const QString& password);
     ~PatchDatabase();
 
+    // True when another process holds the file open as a patch database.
+    static bool inUseByAnotherProcess(const QString& path);
+
     Database& db() { return *m_db; }
     const QString& path() const { return m_path; }
 

@@ -1,0 +1,126 @@
+#include "CliCommand.h"
+
+#include "database/DbError.h"
+#include "database/PatchDatabase.h"
+#include "database/Settings.h"
+#include "platform/TextFile.h"
+
+#include <QProcessEnvironment>
+
+#include <ostream>
+
+namespace wendle::cli {
+
+std::unique_ptr<PatchDatabase> Context::openDatabase() const {
+    return std::make_unique<PatchDatabase>(dbPath, password);
+}
+
+bool Args::flag(const QString& name) {
+    return m_args.removeAll(name) > 0;
+}
+
+QString Args::value(const QString& name) {
+    const qsizetype i = m_args.indexOf(name);
+    if (i < 0) {
+        return QString();
+    }
+    if (i + 1 >= m_args.size()) {
+        throw CliError(name + QStringLiteral(" needs a value"));
+    }
+    const QString v = m_args.at(i + 1);
+    m_args.remove(i, 2);
+    return v;
+}
+
+QStringList Args::values(const QString& name) {
+    QStringList out;
+    while (m_args.contains(name)) {
+        out << value(name);
+    }
+    return out;
+}
+
+QStringList Args::operands() {
+    for (const QString& a : m_args) {
+        if (a.startsWith(QStringLiteral("--"))) {
+            throw CliError(QStringLiteral("unknown option ") + a);
+        }
+    }
+    return m_args;
+}
+
+void write(std::ostream& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    out.write(utf8.constData(), utf8.size());
+}
+
+namespace {
+
+void printUsage(std::ostream& out, const std::vector<std::unique_ptr<Command>>& commands) {
+    write(out, QStringLiteral("usage: wendle-cli [--db PATH] [--config FILE] COMMAND ...\n"));
+    for (const auto& c : commands) {
+        write(out, QStringLiteral("  wendle-cli ") + c->usage() + QLatin1Char('\n'));
+    }
+}
+
+}  // namespace
+
+int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    const auto commands = allCommands();
+    try {
+        QStringList args = arguments;
+        QString dbPath;
+        QString config;
+        // Global options stand before the command.
+        while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
+            const QString opt = args.takeFirst();
+            if (opt == QStringLiteral("--help")) {
+                printUsage(out, commands);
+                return 0;
+            }
+            if (args.isEmpty()) {
+                throw CliError(opt + QStringLiteral(" needs a value"));
+            }
+            if (opt == QStringLiteral("--db")) {
+                dbPath = args.takeFirst();
+            } else if (opt == QStringLiteral("--config")) {
+                config = args.takeFirst();
+            } else {
+                throw CliError(QStringLiteral("unknown option ") + opt);
+            }
+        }
+        if (args.isEmpty()) {
+            printUsage(err, commands);
+            return 2;
+        }
+        const QString name = args.takeFirst();
+        for (const auto& command : commands) {
+            if (command->name() != name) {
+                continue;
+            }
+            Settings settings(config);
+            const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            const QString envPassword = env.value(QStringLiteral("WENDLE_DB_PASSWORD"));
+            Context context{out,
+                            err,
+                            dbPath.isEmpty() ? settings.databasePath() : dbPath,
+                            envPassword.isEmpty() ? settings.databasePassword() : envPassword,
+                            settings,
+                            errIsTerminal};
+            Args commandArgs(args);
+            return command->execute(commandArgs, context);
+        }
+        throw CliError(QStringLiteral("unknown command ") + name);
+    } catch (const CliError& e) {
+        err << "wendle-cli: " << e.what() << '\n';
+    } catch (const DbError& e) {
+        write(err, QStringLiteral("wendle-cli: ERROR #%1: %2\n").arg(e.code()).arg(e.message()));
+    } catch (const FileError& e) {
+        write(err, QStringLiteral("wendle-cli: ") + e.message() + QLatin1Char('\n'));
+    } catch (const std::exception& e) {
+        err << "wendle-cli: " << e.what() << '\n';
+    }
+    return 2;
+}
+
+}  // namespace wendle::cli

@@ -1,0 +1,14 @@
+#include "CliCommand.h"
+#include "Commands.h"
+
+namespace wendle::cli {
+
+// Every command of wendle-cli, in the order the usage lists them.
+std::vector<std::unique_ptr<Command>> allCommands() {
+    std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(makeCreateCommand());
+    commands.push_back(makeDumpCommand());
+    return commands;
+}
+
+}  // namespace wendle::cli

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CliCommand.h"
+
+namespace wendle::cli {
+
+std::unique_ptr<Command> makeCreateCommand();
+std::unique_ptr<Command> makeDumpCommand();
+
+}  // namespace wendle::cli
