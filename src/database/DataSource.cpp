@@ -42,6 +42,7 @@ void DataSource::refresh() {
         m_fieldIndex.insert(columns.columnName(c).toLower(), c);
     }
     m_rowIds = std::move(ids);
+    m_resultTable = m_source.table;
     setIndex(0);
 }
 
@@ -92,7 +93,7 @@ const QStringList& DataSource::currentRow() const {
         noCurrentRecord();
     }
     if (!m_current) {
-        Statement st(m_db, (QStringLiteral("SELECT * FROM ") + quoteIdentifier(m_source.table) +
+        Statement st(m_db, (QStringLiteral("SELECT * FROM ") + quoteIdentifier(m_resultTable) +
                             QStringLiteral(" WHERE rowid = ?1"))
                                .toUtf8()
                                .toStdString());

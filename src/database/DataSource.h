@@ -75,6 +75,7 @@ private:
     Database& m_db;
     QString m_name;
     Query m_source;
+    QString m_resultTable;  // the table of the current result, which a new source may not be
     std::vector<int64_t> m_rowIds;
     int m_index = 0;
     QStringList m_fieldNames;

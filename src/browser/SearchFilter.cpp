@@ -1,0 +1,170 @@
+#include "browser/SearchFilter.h"
+
+#include "database/JetLike.h"
+#include "database/Schema.h"
+#include "database/SoftwareLevel.h"
+#include "database/Sqlite.h"
+
+namespace wendle {
+namespace {
+
+constexpr std::array<ApplicationItem, 18> kApplications{{
+    {"ACD", 'A', "ACD"},           {"AC15", '1', "AC15"},
+    {"KELF", 'E', "KELF"},         {"Basic Rate", 'B', "Basic Rate"},
+    {"Console", 'C', "Console"},   {"Cordless", 'O', "Cordless"},
+    {"DASS", 'D', "DASS"},         {"WUB", 'U', "WUB"},
+    {"DPNSS", 'P', "DPNSS"},       {"RVQ", 'V', "RVQ"},
+    {"K73", '7', "K73"},           {"OWLA", 'O', "OWLA"},
+    {"Pelo", 'P', "Pelo"},         {"Keysystem", 'K', "Keysystem"},
+    {"LCR", 'L', "LCR"},           {"Q931", '9', "Q931"},
+    {"TAPI", 'T', "TAPI"},         {"Qel", 'Q', "qel"},
+}};
+
+constexpr std::array<StatusItem, kStatusCount> kStatuses{{
+    {"&Released", "RELEASED", "mnuReleased"},
+    {"&Withdrawn", "W/D", "mnuWithdrawn"},
+    {"&Stalled", "STALLED", "mnuStalled"},
+    {"&Untried", "UNTRIED", "mnuUntried"},
+    {"&Limited", "LIMITED", "mnuLimited"},
+    {"S&uperceded", "s/c", "mnuSuperceded"},
+    {"&Not Issued", "n/i", "mnuNotIssued"},
+    {"No&t Released", "n/r", "mnuNotReleased"},
+    {"&Obsolete", "OBSOLETE", "mnuObsolete"},
+    {"Restr&ctd", "RESTRCTD", "mnuRestrctd"},
+}};
+
+const QChar kQuote = QLatin1Char('"');
+
+// "(wlike(?n, "A") OR wlike(?n, "B") …)": the value occurs in at least one of the fields.
+QString anyField(int param, const QStringList& fields) {
+    QStringList terms;
+    for (const QString& f : fields) {
+        terms << QStringLiteral("wlike(?%1, %2)").arg(param).arg(quoteIdentifier(f));
+    }
+    return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+}  // namespace
+
+QString ApplicationItem::menuText() const {
+    QString text = QString::fromLatin1(caption);
+    const qsizetype at = text.indexOf(QLatin1Char(accessKey), 0, Qt::CaseInsensitive);
+    if (at >= 0) {
+        text.insert(at, QLatin1Char('&'));
+    }
+    return text;
+}
+
+std::span<const ApplicationItem> applicationItems() { return kApplications; }
+std::span<const StatusItem> statusItems() { return kStatuses; }
+
+void SearchFilter::reset() {
+    searchString.clear();
+    levelReference = QStringLiteral("All");
+    levelName = QStringLiteral("All");
+    applicationKeyword = QStringLiteral("*");
+    applicationCaption = QStringLiteral("All");
+    statusText = QStringLiteral("All");
+    level = -1;
+    application = -1;
+    statuses.fill(false);
+    statusAll = true;
+    recommended = false;
+}
+
+bool SearchFilter::isDefault() const {
+    return (searchString.isEmpty() || searchString == QStringLiteral(" ")) &&
+           levelReference == QStringLiteral("All") &&
+           applicationCaption == QStringLiteral("All") && statusText == QStringLiteral("All");
+}
+
+QString SearchFilter::computeStatusText() const {
+    if (statusAll) {
+        return QStringLiteral("All");
+    }
+    QStringList keywords;
+    for (int i = 0; i < kStatusCount; ++i) {
+        if (statuses[i]) {
+            keywords << QString::fromLatin1(kStatuses[i].keyword);
+        }
+    }
+    return keywords.join(QStringLiteral(", "));
+}
+
+QString SearchFilter::searchParameterText() const {
+    QString text = QStringLiteral("Search Parameters : Software = ") + kQuote + levelName + kQuote +
+                   QStringLiteral(" Application = ") + kQuote + applicationCaption + kQuote +
+                   QStringLiteral("\r\nStatus = ") + kQuote + statusText + kQuote;
+    if (!searchString.isEmpty()) {
+        text += QStringLiteral("\r\nSearch String = ") + kQuote + searchString + kQuote;
+    } else {
+        text += QLatin1Char(' ');
+    }
+    if (recommended) {
+        text += QStringLiteral(" and Recommended Patches Only");
+    }
+    return text;
+}
+
+QString SearchFilter::resetFailureText() const {
+    return QStringLiteral("Search Parameters : Software = ") + kQuote + levelReference + kQuote +
+           QStringLiteral(" & ") + kQuote + applicationKeyword + kQuote;
+}
+
+Query SearchFilter::searchQuery() const {
+    Query q;
+    q.table = table::FullOut;
+    QStringList conditions;
+    conditions << anyField(1, {field::PatchNumber, field::Product, field::Flags, field::Application,
+                               field::Description});
+    q.params << containsPattern(searchString);
+    conditions << anyField(2, {field::Product, field::Application, field::Description});
+    q.params << containsPattern(applicationKeyword);
+    conditions << anyField(3, {field::Recommended});
+    q.params << containsPattern(recommended ? QStringLiteral("R") : QString());
+    if (level >= 0) {
+        const QString column = currentLevels()[static_cast<size_t>(level)].column();
+        if (incorporated) {
+            conditions << anyField(4, {column});
+            q.params << containsPattern(QStringLiteral("*"));
+        } else {
+            conditions << QStringLiteral("(wlike(?4, %1) OR wlike(?5, %1))")
+                              .arg(quoteIdentifier(column));
+            q.params << containsPattern(QStringLiteral("Y")) << containsPattern(QStringLiteral("L"));
+        }
+    }
+    // Eleven terms: an unticked item tests for a blank, which no status holds.
+    QStringList statusTerms;
+    const QString status = quoteIdentifier(field::Status);
+    for (int i = 0; i <= kStatusCount; ++i) {
+        const bool ticked = i < kStatusCount ? statuses[i] : statusAll;
+        const QString value = !ticked             ? QStringLiteral(" ")
+                              : i < kStatusCount ? QString::fromLatin1(kStatuses[i].keyword)
+                                                 : QStringLiteral("*");
+        q.params << containsPattern(value);
+        statusTerms << QStringLiteral("wlike(?%1, %2)").arg(q.params.size()).arg(status);
+    }
+    conditions << QLatin1Char('(') + statusTerms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    q.where = conditions.join(QStringLiteral(" AND "));
+    return q;
+}
+
+Query SearchFilter::resetQuery(const QString& searchString) {
+    Query q;
+    q.table = table::FullOut;
+    q.where = anyField(1, {field::PatchNumber, field::Product, field::Application, field::Description});
+    q.params << containsPattern(searchString);
+    return q;
+}
+
+QString searchPrompt() {
+    return QStringLiteral(
+        "Please click on \"Search Database\" to find Patches or \"Reset\" to reset search "
+        "parameters.");
+}
+
+QString counterText(int position, int count) {
+    return QStringLiteral("Patch %1 of %2 found.").arg(position).arg(count);
+}
+
+}  // namespace wendle

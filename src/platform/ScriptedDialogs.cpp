@@ -1,0 +1,67 @@
+#include "platform/ScriptedDialogs.h"
+
+namespace wendle {
+
+void ScriptedDialogs::messageBox(const QString& text, const QString& title, Icon icon) {
+    Shown shown{Shown::Message, text, title.isEmpty() ? kProgramTitle : title, icon, {}, {}};
+    m_shown.push_back(shown);
+    if (m_messageHook) {
+        m_messageHook(shown);
+    }
+}
+
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
+                                  const QString& defaultText) {
+    m_shown.push_back({Shown::Input, prompt, title, Icon::None, defaultText, {}});
+    if (m_inputs.empty()) {
+        return QString();
+    }
+    QString answer = m_inputs.front();
+    m_inputs.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::openFile(const OpenFileOptions& options) {
+    m_shown.push_back({Shown::OpenFile, {}, options.title, Icon::None, {}, options});
+    if (m_files.empty()) {
+        return QString();
+    }
+    QString path = m_files.front();
+    m_files.pop_front();
+    return path;
+}
+
+void ScriptedDialogs::setBusy(bool busy) {
+    m_busyDepth += busy ? 1 : -1;
+    if (busy) {
+        ++m_busyEntries;
+    }
+}
+
+bool ScriptedDialogs::progress(const QString& label, qint64, qint64) {
+    ++m_progressCalls;
+    if (m_progressLabels.isEmpty() || m_progressLabels.back() != label) {
+        m_progressLabels << label;
+    }
+    return m_stopProgressAfter < 0 || m_progressCalls < m_stopProgressAfter;
+}
+
+std::vector<ScriptedDialogs::Shown> ScriptedDialogs::messages() const {
+    std::vector<Shown> out;
+    for (const Shown& s : m_shown) {
+        if (s.kind == Shown::Message) {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+void ScriptedDialogs::clear() {
+    m_shown.clear();
+    m_beeps = 0;
+    m_busyEntries = 0;
+    m_progressCalls = 0;
+    m_progressLabels.clear();
+}
+
+}  // namespace wendle

@@ -1,0 +1,112 @@
+#include "platform/gui/QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+namespace wendle {
+
+void QtDialogs::messageBox(const QString& text, const QString& title, Icon icon) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+QString QtDialogs::inputBox(const QString& prompt, const QString& title,
+                            const QString& defaultText) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(
+        QApplication::activeWindow(), title,
+        QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QLineEdit::Normal,
+        defaultText, &ok);
+    return ok ? answer : QString(QLatin1String(""));
+}
+
+QStringList QtDialogs::qtFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // "*.*" meant every file on the old platform, dotted or not.
+        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        QString name = parts.at(i);
+        const qsizetype paren = name.indexOf(QLatin1Char('('));
+        if (paren > 0) {
+            name = name.left(paren).trimmed();
+        }
+        out << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out;
+}
+
+QString QtDialogs::openFile(const OpenFileOptions& options) {
+    QFileDialog dialog(QApplication::activeWindow(), options.title);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filters = qtFilters(options.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = qBound(1, options.filterIndex, static_cast<int>(filters.size()));
+        dialog.selectNameFilter(filters.at(index - 1));
+    }
+    QString ext = options.defaultExtension;
+    if (ext.startsWith(QLatin1Char('.'))) {
+        ext = ext.mid(1);
+    }
+    if (!ext.isEmpty() && ext != QStringLiteral("*")) {
+        dialog.setDefaultSuffix(ext);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString(QLatin1String(""));
+    }
+    return dialog.selectedFiles().first();
+}
+
+void QtDialogs::beep() { QApplication::beep(); }
+
+void QtDialogs::setBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool QtDialogs::progress(const QString& label, qint64 done, qint64 total) {
+    if (!m_progress) {
+        m_progress = new QProgressDialog(QApplication::activeWindow());
+        m_progress->setWindowTitle(kProgramTitle);
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setMinimumDuration(300);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+    }
+    m_progress->setLabelText(label);
+    // QProgressDialog takes int; scale large totals down.
+    const int scale = total > 1000000 ? static_cast<int>(total / 1000000 + 1) : 1;
+    m_progress->setMaximum(static_cast<int>(std::max<qint64>(total, 1) / scale));
+    m_progress->setValue(static_cast<int>(std::min(done, std::max<qint64>(total, 1)) / scale));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return !m_progress->wasCanceled();
+}
+
+void QtDialogs::endProgress() {
+    if (m_progress) {
+        m_progress->close();
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
+}
+
+}  // namespace wendle

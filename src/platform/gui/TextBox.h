@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace wendle {
+
+// A multi-line text box that gives back exactly the text it was given, CR LF included
+// (the editor underneath keeps paragraphs, not line ends). What the user types reads back
+// with CR LF line ends.
+class TextBox : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+    bool m_setting = false;
+};
+
+}  // namespace wendle
