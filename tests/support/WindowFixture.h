@@ -1,0 +1,81 @@
+#pragma once
+
+#include "browser/gui/Wendle.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/gui/TextBox.h"
+#include "support/FixtureDb.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace wendle::test {
+
+// Runs the event loop until the condition holds or the time is up.
+template <typename Condition>
+bool waitFor(Condition condition, int ms = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms) {
+            return false;
+        }
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// A main window over a fixture database, past its start-up Reset.
+class WindowTest : public ::testing::Test {
+protected:
+    // Fills the database; called before the window opens.
+    virtual void fill(FixtureDb&) {}
+
+    void SetUp() override {
+        fill(fx);
+        window = std::make_unique<Wendle>(fx.settings(), dialogs);
+        ASSERT_TRUE(window->load());
+        ASSERT_TRUE(waitFor([this] { return !window->Timer1->isActive(); }));
+    }
+
+    template <typename T = QWidget>
+    T* child(const char* name) const {
+        T* c = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QPushButton* button(const char* name) const { return child<QPushButton>(name); }
+    QAction* action(const char* name) const { return child<QAction>(name); }
+    QString box(const char* name) const {
+        if (auto* line = window->findChild<QLineEdit*>(QString::fromLatin1(name))) {
+            return line->text();
+        }
+        return child<TextBox>(name)->text();
+    }
+    // Next, Last, Previous, First enabled states in that order, as "NLPF" with "-" for off.
+    QString navigation() const {
+        QString s;
+        s += button("cmdNext")->isEnabled() ? 'N' : '-';
+        s += button("cmdLast")->isEnabled() ? 'L' : '-';
+        s += button("cmdPrevious")->isEnabled() ? 'P' : '-';
+        s += button("cmdFirst")->isEnabled() ? 'F' : '-';
+        return s;
+    }
+    QString focused() const {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName() : QString();
+    }
+
+    FixtureDb fx;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Wendle> window;
+};
+
+}  // namespace wendle::test
