@@ -2,9 +2,21 @@
 
 #include "CliCommand.h"
 
+#include "browser/SearchFilter.h"
+
 namespace wendle::cli {
 
 std::unique_ptr<Command> makeCreateCommand();
 std::unique_ptr<Command> makeDumpCommand();
+std::unique_ptr<Command> makeSearchCommand();
+
+// The filter options shared by search and list.
+struct SearchOptions {
+    SearchFilter filter;
+    bool old = false;
+    bool reset = false;
+    Query query() const;
+};
+SearchOptions parseSearchOptions(Args& args);
 
 }  // namespace wendle::cli

@@ -83,19 +83,7 @@ public:
                                 QStringLiteral(" ORDER BY rowid"))
                                    .toUtf8()
                                    .toStdString());
-        QStringList names;
-        for (int c = 0; c < st.columnCount(); ++c) {
-            names << st.columnName(c);
-        }
-        write(context.out, tsvLine(names));
-        QStringList row;
-        while (st.step()) {
-            row.clear();
-            for (int c = 0; c < st.columnCount(); ++c) {
-                row << st.text(c);
-            }
-            write(context.out, tsvLine(row));
-        }
+        writeTsv(context.out, st);
         return 0;
     }
 };

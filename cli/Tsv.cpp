@@ -1,5 +1,8 @@
 #include "Tsv.h"
 
+#include "CliCommand.h"
+#include "database/Sqlite.h"
+
 namespace wendle::cli {
 
 QString tsvValue(const QString& value) {
@@ -27,6 +30,21 @@ QString tsvLine(const QStringList& values) {
         escaped << tsvValue(v);
     }
     return escaped.join(QLatin1Char('\t')) + QLatin1Char('\n');
+}
+
+void writeTsv(std::ostream& out, Statement& st) {
+    QStringList row;
+    for (int c = 0; c < st.columnCount(); ++c) {
+        row << st.columnName(c);
+    }
+    write(out, tsvLine(row));
+    while (st.step()) {
+        row.clear();
+        for (int c = 0; c < st.columnCount(); ++c) {
+            row << st.text(c);
+        }
+        write(out, tsvLine(row));
+    }
 }
 
 }  // namespace wendle::cli

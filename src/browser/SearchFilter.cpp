@@ -157,6 +157,29 @@ Query SearchFilter::resetQuery(const QString& searchString) {
     return q;
 }
 
+Query SearchFilter::oldSearchQuery() const {
+    Query q;
+    q.table = table::OldFullOut;
+    QStringList conditions;
+    conditions << anyField(1, {field::PatchNumber, field::Product, field::Application, field::Description});
+    q.params << containsPattern(searchString);
+    conditions << anyField(2, {field::Product, field::Application, field::Description});
+    q.params << containsPattern(applicationKeyword);
+    if (level >= 0) {
+        conditions << QStringLiteral("(wlike(?3, %1) OR wlike(?4, %1))")
+                          .arg(quoteIdentifier(oldLevels()[static_cast<size_t>(level)].column()));
+        q.params << containsPattern(QStringLiteral("Y")) << containsPattern(QStringLiteral("L"));
+    }
+    q.where = conditions.join(QStringLiteral(" AND "));
+    return q;
+}
+
+Query SearchFilter::oldResetQuery(const QString& searchString) {
+    Query q = resetQuery(searchString);
+    q.table = table::OldFullOut;
+    return q;
+}
+
 QString searchPrompt() {
     return QStringLiteral(
         "Please click on \"Search Database\" to find Patches or \"Reset\" to reset search "

@@ -59,6 +59,11 @@ struct SearchFilter {
     Query searchQuery() const;
     // Every row of FULL OUT with the search string in one of four fields.
     static Query resetQuery(const QString& searchString);
+
+    // The old patches window's statements over OLD FULL OUT: no flags, status or
+    // recommended test, and a level counts "Y" or "L" only. level indexes oldLevels().
+    Query oldSearchQuery() const;
+    static Query oldResetQuery(const QString& searchString);
 };
 
 // The text the counter shows between a filter change and the next search.

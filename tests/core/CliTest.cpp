@@ -1,0 +1,118 @@
+#include "CliCommand.h"
+#include "database/Schema.h"
+#include "support/FixtureDb.h"
+
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace wendle;
+using namespace wendle::test;
+
+namespace {
+
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliResult runCli(const QStringList& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = cli::run(args, out, err, false);
+    return {status, out.str(), err.str()};
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fx.addPatch({{field::Description, "Summary\r\nwith\ttab and back\\slash"},
+                     {field::Application, "The updated access database"}});
+        fx.addPatch(patchRow("101", "Routing fault", {{field::Application, "DPNSS routing"},
+                                                      {"6 3", "Y"}}));
+        fx.addPatch(patchRow("102", "Lamp", {{field::Status, "W/D"}, {"6 3", "I"}}));
+        fx.addPatch(patchRow("103", "Queue", {{field::Status, "STALLED"}, {field::Recommended, "R"}}));
+        fx.close();
+    }
+    QStringList base() const {
+        return {QStringLiteral("--config"), fx.iniPath(), QStringLiteral("--db"), fx.path()};
+    }
+    // The patch numbers column of a TSV answer, header excluded.
+    static QStringList numbers(const std::string& tsv) {
+        QStringList lines = QString::fromStdString(tsv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeFirst();
+        QStringList out;
+        for (const QString& line : lines) {
+            out << line.section(QLatin1Char('\t'), 0, 0);
+        }
+        return out;
+    }
+    FixtureDb fx;
+};
+
+}  // namespace
+
+TEST_F(Cli, DumpWritesTsvWithEscapesAndNoValueMarks) {
+    const CliResult r = runCli(base() << QStringLiteral("dump"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QStringList lines = QString::fromStdString(r.out).split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("PATCH NUMBER\tISSUE\tCLASS\tRECOMMENDED\t")));
+    EXPECT_EQ(lines.at(1).section(QLatin1Char('\t'), 0, 0), QStringLiteral("\\N"));
+    EXPECT_EQ(lines.at(1).section(QLatin1Char('\t'), 7, 7),
+              QStringLiteral("Summary\\r\\nwith\\ttab and back\\\\slash"));
+    EXPECT_EQ(lines.at(2).section(QLatin1Char('\t'), 3, 3), QStringLiteral(" "));
+    EXPECT_EQ(lines.size(), 6);  // header, four rows, and the empty text after the last LF
+    const CliResult loadpatch = runCli(base() << QStringLiteral("dump") << QStringLiteral("Loadpatch"));
+    EXPECT_EQ(loadpatch.out, "PATCH NUMBER\tISSUE\tsoftware\n");
+}
+
+TEST_F(Cli, SearchGivesTheWindowsRows) {
+    struct Case {
+        QStringList args;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"101", "102", "103"}},
+        {{"--reset"}, {"\\N", "101", "102", "103"}},
+        {{"--status", "RELEASED", "--status", "w/d"}, {"101", "102"}},
+        {{"--level", "6.3"}, {"101", "102"}},
+        {{"--level", "6.3", "--exclude-incorporated"}, {"101"}},
+        {{"--application", "dpnss"}, {"101"}},
+        {{"--recommended"}, {"103"}},
+        {{"--text", "lamp"}, {"102"}},
+        {{"--level", "All", "--application", "All", "--status", "All"}, {"101", "102", "103"}},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runCli(base() << QStringLiteral("search") << c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(numbers(r.out), c.expected) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(Cli, ErrorsGoToStandardErrorWithStatusTwo) {
+    const std::vector<QStringList> cases = {
+        {"search", "--level", "9.9"},
+        {"search", "--status", "BOGUS"},
+        {"dump", "NO SUCH TABLE"},
+        {"frobnicate"},
+        {"create"},  // the file exists
+    };
+    for (const QStringList& c : cases) {
+        const CliResult r = runCli(base() << c);
+        EXPECT_EQ(r.status, 2) << c.join(' ').toStdString();
+        EXPECT_EQ(r.err.rfind("wendle-cli: ", 0), 0u) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    const CliResult dump = runCli(base() << QStringLiteral("dump"));
+    EXPECT_EQ(numbers(dump.out).size(), 4);  // create did not touch the file
+}
+
+TEST_F(Cli, CreateForceReplacesTheFile) {
+    const CliResult r = runCli(base() << QStringLiteral("create") << QStringLiteral("--force"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const CliResult dump = runCli(base() << QStringLiteral("dump"));
+    EXPECT_TRUE(numbers(dump.out).isEmpty());
+}
