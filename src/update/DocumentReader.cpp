@@ -51,8 +51,8 @@ private:
 // ---- status tests ----------------------------------------------------------------------
 
 enum class Placement {
-    AtColumn,   // the first occurrence begins exactly at the column
-    FromColumn, // the first occurrence begins at the column or later
+    AtColumn,    // the first occurrence begins exactly at the column
+    FromColumn,  // the first occurrence begins at the column or later
     Anywhere,
 };
 
@@ -141,8 +141,8 @@ StatusLine classify(const StatusLayout& layout, std::string_view line) {
         // columns hold decides those.
         if (column > layout.lastStatusColumn) {
             for (size_t j = i + 1; j < tests.size(); ++j) {
-                if (tests[j].placement == Placement::AtColumn &&
-                    tests[j].kind == LineKind::Entry && passes(tests[j], line) != 0) {
+                if (tests[j].placement == Placement::AtColumn && tests[j].kind == LineKind::Entry &&
+                    passes(tests[j], line) != 0) {
                     result.carriesReplacement = tests[j].carriesReplacement;
                     result.imported = tests[j].imported;
                     break;
@@ -235,8 +235,8 @@ QString descriptionText(const EntryLines& lines) {
 
 QString flagText(std::string_view line2, std::string_view line3) {
     static constexpr std::string_view kAbsent = "----";
-    const std::array<std::string_view, 4> cells = {
-        field(line2, 8, 11), field(line2, 13, 16), field(line3, 8, 11), field(line3, 13, 16)};
+    const std::array<std::string_view, 4> cells = {field(line2, 8, 11), field(line2, 13, 16),
+                                                   field(line3, 8, 11), field(line3, 13, 16)};
     TextBuffer out;
     if (cells[3] != kAbsent) {
         out.append(cells[3]);

@@ -31,12 +31,24 @@ struct Entry {
 
     std::array<std::string, 4> lines() const {
         return {
-            placed({{2, number}, {statusColumn, status}, {18, firstRow}, {56, application[0]},
+            placed({{2, number},
+                    {statusColumn, status},
+                    {18, firstRow},
+                    {56, application[0]},
                     {88, description[0]}}),
-            placed({{1, recommended}, {8, flags[0]}, {13, flags[1]}, {18, secondRow},
-                    {56, application[1]}, {88, description[1]}}),
-            placed({{3, issue}, {6, patchClass}, {8, flags[2]}, {13, flags[3]}, {25, product},
-                    {56, application[2]}, {88, description[2]}}),
+            placed({{1, recommended},
+                    {8, flags[0]},
+                    {13, flags[1]},
+                    {18, secondRow},
+                    {56, application[1]},
+                    {88, description[1]}}),
+            placed({{3, issue},
+                    {6, patchClass},
+                    {8, flags[2]},
+                    {13, flags[3]},
+                    {25, product},
+                    {56, application[2]},
+                    {88, description[2]}}),
             placed({{56, application[3]}, {88, description[3]}}),
         };
     }
@@ -333,8 +345,8 @@ TEST(BuildPatchRecord, DerivesLevelCellsFromTheMarkRows) {
     };
     const Case cases[] = {
         {"I I", "Y L", {{1, "Y"}, {2, "L"}}},
-        {"Y Y Y Y", "", {}},       // quick test: no I above, no L or Y below
-        {"L L", ". .", {}},        // an L in the first row alone does not pass it
+        {"Y Y Y Y", "", {}},  // quick test: no I above, no L or Y below
+        {"L L", ". .", {}},   // an L in the first row alone does not pass it
         {"I", "", {{1, "I"}}},
         {"I . Y", ". . .", {{1, "I"}, {3, "Y"}}},
         {". I", "L Y", {{1, "L"}, {2, "Y"}}},
@@ -361,7 +373,7 @@ TEST(BuildPatchRecord, CountsMarkPositionsFromTheFirstMark) {
     // Leading blanks of a row do not count: positions start at its first character.
     Entry e;
     e.firstRow = "      I";  // column 24, but position 1 of the trimmed row
-    e.secondRow = "  . Y";    // Y at position 3 of the trimmed row
+    e.secondRow = "  . Y";   // Y at position 3 of the trimmed row
     const PatchRecord r = build(e);
     EXPECT_EQ(r.levels[0], q("I"));
     EXPECT_EQ(r.levels[1], q("Y"));
@@ -401,11 +413,14 @@ TEST(BuildPatchRecord, RecommendedIsOneUntrimmedCharacter) {
 
 TEST(BuildPatchRecord, DecodesWindows1252AfterSlicing) {
     Entry e;
-    e.number = "\xa3" "12";  // pound sign: one byte, one column
+    e.number =
+        "\xa3"
+        "12";  // pound sign: one byte, one column
     e.description = {"Caf\xe9 \x96 lobby", "", "", ""};
     e.application = {"\x80 tariff", "", "", ""};
     const PatchRecord r = build(e);
-    EXPECT_EQ(r.patchNumber, QString::fromUtf8("\xc2\xa3" "12"));
+    EXPECT_EQ(r.patchNumber, QString::fromUtf8("\xc2\xa3"
+                                               "12"));
     EXPECT_EQ(r.description, QString::fromUtf8("Caf\xc3\xa9 \xe2\x80\x93 lobby"));
     EXPECT_EQ(r.application, QString::fromUtf8("\xe2\x82\xac tariff"));
     EXPECT_EQ(r.status, q("RELEASED"));
@@ -428,11 +443,20 @@ struct OldEntry {
 
     std::array<std::string, 4> lines() const {
         return {
-            placed({{2, number}, {8, status}, {18, firstRow}, {56, application[0]},
+            placed({{2, number},
+                    {8, status},
+                    {18, firstRow},
+                    {56, application[0]},
                     {88, description[0]}}),
-            placed({{1, "R"}, {8, "SCTY"}, {18, secondRow}, {56, application[1]},
+            placed({{1, "R"},
+                    {8, "SCTY"},
+                    {18, secondRow},
+                    {56, application[1]},
                     {88, description[1]}}),
-            placed({{3, issue}, {6, patchClass}, {21, thirdRow}, {56, application[2]},
+            placed({{3, issue},
+                    {6, patchClass},
+                    {21, thirdRow},
+                    {56, application[2]},
                     {88, description[2]}}),
             placed({{56, application[3]}, {88, description[3]}}),
         };
@@ -469,11 +493,8 @@ TEST(BuildOldPatchRecord, ProductComesFromTheMarkRows) {
         const char* product;
     };
     const Case cases[] = {
-        {"Y", "", "NyvoL "},
-        {"", "Y", "Nyvo-S"},
-        {". Y", ". . Y", "NyvoL Nyvo-S"},
-        {"L L", "I I", ""},
-        {"", "", ""},
+        {"Y", "", "NyvoL "}, {"", "Y", "Nyvo-S"}, {". Y", ". . Y", "NyvoL Nyvo-S"},
+        {"L L", "I I", ""},  {"", "", ""},
     };
     for (const Case& c : cases) {
         OldEntry e;
@@ -508,7 +529,6 @@ TEST(BuildOldPatchRecord, ReadsAThirdMarkRowFromTheThirdCellOn) {
         for (auto [cell, code] : c.cells) {
             expected[cell - 1] = q(code);
         }
-        EXPECT_EQ(buildOld(e).levels, expected)
-            << c.first << " / " << c.second << " / " << c.third;
+        EXPECT_EQ(buildOld(e).levels, expected) << c.first << " / " << c.second << " / " << c.third;
     }
 }

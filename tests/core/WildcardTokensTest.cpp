@@ -42,11 +42,11 @@ TEST(WildcardTokens, SearchReplacesOnlyTheExactTokens) {
         const char* search;
     };
     const Case cases[] = {
-        {"#", "Hash"},         {"##", "HashHash"},    {"###", "HashHashHash"},
-        {"*", "Star"},         {"**", "StarStar"},    {"***", "StarStarStar"},
-        {"####", "####"},      {"****", "****"},      {" #", " #"},
-        {"# ", "# "},          {"#*", "#*"},          {"abc#", "abc#"},
-        {"", ""},              {"Hash", "Hash"},
+        {"#", "Hash"},    {"##", "HashHash"}, {"###", "HashHashHash"},
+        {"*", "Star"},    {"**", "StarStar"}, {"***", "StarStarStar"},
+        {"####", "####"}, {"****", "****"},   {" #", " #"},
+        {"# ", "# "},     {"#*", "#*"},       {"abc#", "abc#"},
+        {"", ""},         {"Hash", "Hash"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(replaceSearchToken(QString::fromLatin1(c.answer)), QString::fromLatin1(c.search))
