@@ -230,7 +230,12 @@ QString descriptionText(const EntryLines& lines) {
     }
     appendLaterPiece(d, piece[2]);
     appendLaterPiece(d, piece[3]);
-    return appendWildcardTokens(text(trimSpaces(d.view())));
+    const std::string_view joined = trimSpaces(d.view());
+    // Most descriptions hold neither character; spare them the searches.
+    if (joined.find_first_of("#*") == std::string_view::npos) {
+        return text(joined);
+    }
+    return appendWildcardTokens(text(joined));
 }
 
 QString flagText(std::string_view line2, std::string_view line3) {
@@ -274,17 +279,12 @@ char markAt(std::string_view row, size_t position) {
 }
 
 // "L" outranks "Y", which outranks "I"; any other character is no mark.
-char cellCode(std::string_view pair) {
-    if (pair.find('L') != std::string_view::npos) {
-        return 'L';
+char cellCode(const std::array<char, 3>& pair) {
+    int rank = 0;
+    for (char c : pair) {
+        rank = std::max(rank, c == 'L' ? 3 : c == 'Y' ? 2 : c == 'I' ? 1 : 0);
     }
-    if (pair.find('Y') != std::string_view::npos) {
-        return 'Y';
-    }
-    if (pair.find('I') != std::string_view::npos) {
-        return 'I';
-    }
-    return '\0';
+    return "\0IYL"[rank];
 }
 
 bool contains(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
@@ -296,9 +296,9 @@ void fillLevels(std::array<QString, N>& levels, std::string_view first, std::str
                 std::string_view third = {}) {
     for (size_t k = 1; k <= N; ++k) {
         const size_t position = 2 * k - 1;
-        std::array<char, 3> marks{markAt(first, position), markAt(second, position),
-                                  k >= 3 ? markAt(third, position) : '\0'};
-        levels[k - 1] = cellText(cellCode(std::string_view(marks.data(), marks.size())));
+        const std::array<char, 3> marks{markAt(first, position), markAt(second, position),
+                                        k >= 3 ? markAt(third, position) : '\0'};
+        levels[k - 1] = cellText(cellCode(marks));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "update/DocumentScan.h"
 
+#include <cstring>
+
 namespace wendle::update {
 namespace {
 
@@ -12,16 +14,16 @@ struct LineSpan {
 LineSpan lineAt(std::string_view doc, size_t pos) {
     const char* begin = doc.data() + pos;
     const size_t left = doc.size() - pos;
-    // Most lines end in CR LF; look for either ending byte in one sweep.
-    for (size_t i = 0; i < left; ++i) {
-        const char c = begin[i];
-        if (c == '\r') {
-            const bool crlf = i + 1 < left && begin[i + 1] == '\n';
-            return {i, pos + i + (crlf ? 2 : 1)};
-        }
-        if (c == '\n') {
-            return {i, pos + i + 1};
-        }
+    // Two memchr sweeps beat one byte loop: find the LF, then any CR before it.
+    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', left));
+    const size_t lfAt = lf != nullptr ? static_cast<size_t>(lf - begin) : left;
+    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', lfAt));
+    if (cr != nullptr) {
+        const size_t crAt = static_cast<size_t>(cr - begin);
+        return {crAt, pos + crAt + (crAt + 1 == lfAt ? 2 : 1)};
+    }
+    if (lf != nullptr) {
+        return {lfAt, pos + lfAt + 1};
     }
     return {left, doc.size()};
 }
