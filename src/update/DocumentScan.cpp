@@ -20,7 +20,8 @@ LineSpan lineAt(std::string_view doc, size_t pos) {
     const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', lfAt));
     if (cr != nullptr) {
         const size_t crAt = static_cast<size_t>(cr - begin);
-        return {crAt, pos + crAt + (crAt + 1 == lfAt ? 2 : 1)};
+        const bool crlf = lf != nullptr && crAt + 1 == lfAt;
+        return {crAt, pos + crAt + (crlf ? 2 : 1)};
     }
     if (lf != nullptr) {
         return {lfAt, pos + lfAt + 1};
