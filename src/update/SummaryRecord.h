@@ -1,0 +1,26 @@
+#pragma once
+
+#include "database/PatchRecord.h"
+#include "update/DocumentReader.h"
+
+#include <QDate>
+#include <QString>
+
+// The first record each update adds: where the data came from and when, with advice texts.
+namespace wendle::update {
+
+// DESCRIPTION of FULL OUT's summary record. Without a date line it names today's date
+// (dd/mm/yyyy) instead of the document's.
+QString summaryDescription(const DocumentDate& date, const QDate& today);
+// APPLICATION AND COMPONENTS of FULL OUT's summary record.
+QString summaryApplication(const QString& supportPageAddress);
+// The record with only those two fields set.
+PatchRecord buildSummaryRecord(const DocumentDate& date, const QDate& today,
+                               const QString& supportPageAddress);
+
+// DESCRIPTION of OLD FULL OUT's summary record: the document date, no advice. Only a
+// document with a date line is imported into that table.
+QString oldSummaryDescription(const DocumentDate& date);
+OldPatchRecord buildOldSummaryRecord(const DocumentDate& date);
+
+}  // namespace wendle::update
