@@ -37,7 +37,8 @@ using StoreOldFn = std::function<void(const OldPatchRecord&)>;
 class DocumentScan {
 public:
     // Reads the header at once, so the caller can write the summary record (and, for the old
-    // document, decide whether to import at all) before any entry.
+    // document, decide whether to import at all) before any entry. The bytes must outlive
+    // the scan. A store function may throw to end the run; the scan holds nothing to undo.
     explicit DocumentScan(std::string_view document);
 
     const DocumentDate& date() const { return m_date; }
