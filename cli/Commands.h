@@ -9,6 +9,7 @@ namespace wendle::cli {
 std::unique_ptr<Command> makeCreateCommand();
 std::unique_ptr<Command> makeDumpCommand();
 std::unique_ptr<Command> makeSearchCommand();
+std::unique_ptr<Command> makeImportCommand();
 
 // The filter options shared by search and list.
 struct SearchOptions {

@@ -124,6 +124,11 @@ void Wendle::buildControls() {
     cmdLast = made[6];
     cmdExit = made[7];
     cmdFirst->setDefault(true);
+    cmdtest0 = named(new QPushButton(QStringLiteral("test0"), body), QStringLiteral("cmdtest0"));
+    cmdtest1 = named(new QPushButton(QStringLiteral("test1"), body), QStringLiteral("cmdtest1"));
+    cmdtest0->setEnabled(false);
+    cmdtest0->hide();
+    cmdtest1->hide();
 
     // Total and counter at the top right.
     const int right = 624;
@@ -325,8 +330,7 @@ void Wendle::buildMenus() {
             [this] { placeholder(QStringLiteral("The old patches window")); });
     connect(mnuFirmware, &QAction::triggered, this,
             [this] { placeholder(QStringLiteral("The firmware window")); });
-    connect(mnuUpdate, &QAction::triggered, this,
-            [this] { placeholder(QStringLiteral("The database update")); });
+    connect(mnuUpdate, &QAction::triggered, this, &Wendle::mnuUpdate_Click);
     connect(mnuHelp, &QAction::triggered, this, [this] { placeholder(QStringLiteral("Help")); });
     connect(mnuSupport, &QAction::triggered, this,
             [this] { placeholder(QStringLiteral("Support")); });

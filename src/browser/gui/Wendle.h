@@ -54,6 +54,14 @@ public:
     void mnuDisplay_Click();
     void exitProgram();
 
+    // The database update: the menu item, the prompt-and-open frame, and the reading.
+    void mnuUpdate_Click();
+    void cmdtest0_Click();
+    void cmdtest1_Click(const QByteArray& document);
+    // Errors passed over by the update (and, later, by the patch list check).
+    qint16 errorCount() const { return m_errorCount; }
+    void setErrorCount(qint16 count) { m_errorCount = count; }
+
     const SearchFilter& filter() const { return m_filter; }
     DataSource* data1() const { return Data1; }
     PatchDatabase* database() const { return m_db.get(); }
@@ -92,6 +100,7 @@ private:
     int m_count = 0;
     std::vector<QPointer<QWidget>> m_windows;
     bool m_closing = false;
+    qint16 m_errorCount = 0;
 
 public:
     // Controls, named as the window has always named them (also their objectName).
@@ -124,6 +133,9 @@ public:
     QPushButton* cmdFirst = nullptr;
     QPushButton* cmdLast = nullptr;
     QPushButton* cmdExit = nullptr;
+    // The update's steps, hidden buttons on the old form; never shown.
+    QPushButton* cmdtest0 = nullptr;
+    QPushButton* cmdtest1 = nullptr;
 
     QAction* mnuCheckPatch = nullptr;
     QAction* mnuImportDatabase = nullptr;

@@ -1,0 +1,84 @@
+#include "Commands.h"
+
+#include "database/PatchDatabase.h"
+#include "database/Settings.h"
+#include "platform/TextFile.h"
+#include "update/UpdateRun.h"
+
+#include <ostream>
+
+namespace wendle::cli {
+namespace {
+
+class ImportCommand : public Command {
+public:
+    QString name() const override { return QStringLiteral("import"); }
+    QString usage() const override { return QStringLiteral("import [--old] DOCUMENT"); }
+    int execute(Args& args, Context& context) override {
+        const bool old = args.flag(QStringLiteral("--old"));
+        const QStringList operands = args.operands();
+        if (operands.size() != 1) {
+            throw CliError(QStringLiteral("import needs one document"));
+        }
+        const QByteArray document = readFileBytes(operands.first());
+        auto db = context.openDatabase();
+
+        // A progress line on a terminal only; scripts get the summary alone.
+        const qint64 totalLines = std::max<qint64>(1, document.count('\n') + document.count('\r') -
+                                                          document.count("\r\n"));
+        int errors = 0;
+        update::UpdateCallbacks callbacks;
+        if (context.errIsTerminal) {
+            callbacks.progress = [&](int passes) {
+                const int percent = static_cast<int>(std::min<qint64>(100, passes * 100 / totalLines));
+                const int filled = percent / 4;
+                context.err << "\r[" << std::string(static_cast<size_t>(filled), '#')
+                            << std::string(static_cast<size_t>(25 - filled), ' ') << "] " << percent
+                            << "% " << passes << " lines" << std::flush;
+            };
+        }
+        // The same allowance as the window: five errors passed over, then the run ends.
+        callbacks.error = [&](const QString& message) {
+            write(context.err, QStringLiteral("\rwendle-cli: warning: ") + message + QLatin1Char('\n'));
+            return ++errors <= 5;
+        };
+        update::UpdateOutcome outcome;
+        try {
+            if (old) {
+                outcome = update::rebuildOldFullOut(db->db(), std::string_view(document.constData(), document.size()),
+                                                    callbacks);
+            } else {
+                update::UpdateOptions options;
+                options.supportPageAddress = context.settings.supportPageAddress();
+                outcome = update::rebuildFullOut(db->db(), std::string_view(document.constData(), document.size()),
+                                                 options, callbacks);
+            }
+        } catch (const update::UpdateAborted& e) {
+            if (context.errIsTerminal) {
+                context.err << '\n';
+            }
+            throw CliError(e.message() + QStringLiteral(" (the table is unchanged)"));
+        }
+        if (context.errIsTerminal) {
+            context.err << '\n';
+        }
+        if (outcome.scan.cutOff) {
+            write(context.err, QStringLiteral("wendle-cli: warning: the document is longer than %1 "
+                                              "lines; the last %2 lines were not read\n")
+                                   .arg(update::kMaxPasses)
+                                   .arg(outcome.scan.unreadLines));
+        }
+        write(context.out, QStringLiteral("imported %1 patches into %2, document dated %3\n")
+                               .arg(outcome.recordsStored)
+                               .arg(old ? QStringLiteral("OLD FULL OUT") : QStringLiteral("FULL OUT"))
+                               .arg(outcome.date.found ? outcome.date.date
+                                                       : QStringLiteral("(no date line)")));
+        return 0;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeImportCommand() { return std::make_unique<ImportCommand>(); }
+
+}  // namespace wendle::cli

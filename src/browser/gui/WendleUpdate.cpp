@@ -1,0 +1,126 @@
+// The Update item: rebuilds FULL OUT from the vendor's patch document.
+#include "browser/gui/Wendle.h"
+#include "database/DataSource.h"
+#include "database/DbError.h"
+#include "database/PatchDatabase.h"
+#include "database/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/FixedPath.h"
+#include "platform/TextFile.h"
+#include "platform/gui/TextBox.h"
+#include "update/UpdateRun.h"
+
+namespace wendle {
+namespace {
+
+const QString kUpdating = QStringLiteral("Updating program please wait.");
+constexpr qint16 kErrorsPassedOver = 5;
+
+QString documentPrompt() {
+    return QStringLiteral(
+        "Please enter the path and name of the full.out\r\n\r\nIf you do not have access to "
+        "this document an updated database file can be obtained via the Nyvo Support intranet "
+        "page.");
+}
+
+void refreshQuietly(DataSource* source) {
+    try {
+        source->refresh();
+    } catch (const DbError&) {
+        // Reset, which follows, reports a table it cannot read.
+    }
+}
+
+}  // namespace
+
+void Wendle::mnuUpdate_Click() {
+    Data1->setReadOnly(false);
+    refreshQuietly(Data1);
+    cmdtest0_Click();
+    // However the run ended, the source is read-only again and the filter reset.
+    Data1->setReadOnly(true);
+    refreshQuietly(Data1);
+    CmdReset_Click();
+}
+
+void Wendle::cmdtest0_Click() {
+    QString path = m_dialogs.inputBox(documentPrompt(), QStringLiteral("Location of fullyav.out file"),
+                                      mapFixedPath(fixedpath::Document));
+    if (path.isEmpty()) {
+        return;
+    }
+    QByteArray document;
+    for (;;) {
+        try {
+            document = readFileBytes(path);
+            break;
+        } catch (const FileError& e) {
+            m_dialogs.messageBox(e.message());
+            if (e.message() != QStringLiteral("File not found")) {
+                return;  // a missing folder or an unreadable file ends the run
+            }
+            Dialogs::OpenFileOptions options;
+            options.defaultExtension = QStringLiteral(".*");
+            options.filter = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
+            options.filterIndex = 1;
+            path = m_dialogs.openFile(options);
+            repaint();
+            if (path.isEmpty()) {
+                return;
+            }
+        }
+    }
+    txtcounter->setText(kUpdating);
+    txtcounter->repaint();
+    Data1->setRecordSource(SearchFilter::resetQuery(m_filter.searchString));
+    {
+        BusyPointer busy(m_dialogs);
+        cmdtest1_Click(document);
+        refreshQuietly(Data1);
+        CmdReset_Click();
+    }
+}
+
+void Wendle::cmdtest1_Click(const QByteArray& document) {
+    update::UpdateCallbacks callbacks;
+    callbacks.progress = [this](int passes) {
+        txtcounter->setText(kUpdating + QStringLiteral("\r\n%1 lines read of full.out.").arg(passes));
+        txtcounter->repaint();
+    };
+    callbacks.error = [this](const QString& message) {
+        m_dialogs.messageBox(message);
+        if (m_errorCount < kErrorsPassedOver) {
+            ++m_errorCount;
+            return true;
+        }
+        return false;
+    };
+    try {
+        if (Data1->isReadOnly()) {
+            throw DbError(dberr::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+        }
+        update::UpdateOptions options;
+        options.supportPageAddress = m_settings.supportPageAddress();
+        const update::UpdateOutcome outcome = update::rebuildFullOut(
+            m_db->db(), std::string_view(document.constData(), static_cast<size_t>(document.size())),
+            options, callbacks);
+        if (outcome.scan.cutOff) {
+            m_dialogs.messageBox(
+                QStringLiteral("The document is longer than the update reads: the first %1 lines "
+                               "were imported and the last %2 lines were not read.")
+                    .arg(update::kMaxPasses)
+                    .arg(outcome.scan.unreadLines),
+                QString(), Dialogs::Icon::Exclamation);
+        }
+    } catch (const update::UpdateAborted&) {
+        m_dialogs.messageBox(QStringLiteral("The update was stopped after too many errors. The "
+                                            "patch table has been left as it was."),
+                             QString(), Dialogs::Icon::Exclamation);
+    } catch (const DbError& e) {
+        // The table itself could not be rebuilt: nothing to go on with, and the transaction
+        // has put the old table back.
+        callbacks.error(e.message());
+    }
+}
+
+}  // namespace wendle

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "update/DocumentScan.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+#include <string_view>
+
+namespace wendle {
+class Database;
+}
+
+namespace wendle::update {
+
+// The run gave up: too many errors, or the old document had no date line. The table was
+// left exactly as it was.
+class UpdateAborted : public std::runtime_error {
+public:
+    explicit UpdateAborted(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct UpdateOptions {
+    QDate today = QDate::currentDate();
+    QString supportPageAddress;
+};
+
+struct UpdateCallbacks {
+    // Every 100 passes, with the pass count.
+    std::function<void(int passes)> progress;
+    // An error the run may pass over. Return true to go on without the failed step, false
+    // to end the run (the table is then left as it was).
+    std::function<bool(const QString& message)> error;
+};
+
+struct UpdateOutcome {
+    DocumentDate date;
+    ScanResult scan;
+    int recordsStored = 0;  // entries stored, the summary record not counted
+};
+
+// Rebuilds FULL OUT from a patch document: the summary record first, then one record per
+// entry in document order. Runs in one transaction, so a failure, an abort or a killed
+// process leaves the previous table whole. Throws DbError or UpdateAborted.
+UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
+                             const UpdateCallbacks& callbacks);
+
+// The same for OLD FULL OUT from an old-levels document. A document without a date line
+// imports nothing: UpdateAborted, table untouched.
+UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
+                                const UpdateCallbacks& callbacks);
+
+// The message the old platform gave for a line read past the end of a file.
+inline const QString kInputPastEnd = QStringLiteral("Input past end of file");
+
+}  // namespace wendle::update

@@ -1,0 +1,168 @@
+#include "DemoData.h"
+#include "database/Schema.h"
+#include "database/Sqlite.h"
+#include "support/DocumentLines.h"
+#include "support/FixtureDb.h"
+#include "update/UpdateRun.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace wendle;
+using namespace wendle::test;
+
+namespace {
+
+const std::string kDateLine = placed({{1, "NYVO 501"}, {12, "12/03/24"}});
+
+std::vector<std::string> entry(const std::string& number, const std::string& description) {
+    return {placed({{2, number}, {9, "RELEASED"}, {56, "ACD"}, {88, description}}),
+            placed({{1, "R"}, {8, "----"}, {13, "----"}}),
+            placed({{3, "1"}, {6, "A"}, {8, "----"}, {13, "----"}}),
+            ""};
+}
+
+std::string document(const std::vector<std::string>& numbers) {
+    std::vector<std::string> lines{kDateLine};
+    for (const std::string& n : numbers) {
+        const auto e = entry(n, "Fault " + n);
+        lines.insert(lines.end(), e.begin(), e.end());
+    }
+    return joined(lines);
+}
+
+// The whole table as text, NULLs marked, in table order.
+QStringList tableText(Database& db, const QString& table) {
+    Statement st(db, ("SELECT * FROM " + quoteIdentifier(table) + " ORDER BY rowid").toStdString());
+    QStringList rows;
+    while (st.step()) {
+        QStringList row;
+        for (int c = 0; c < st.columnCount(); ++c) {
+            row << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
+        }
+        rows << row.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+update::UpdateOptions options() {
+    update::UpdateOptions o;
+    o.today = QDate(2026, 12, 13);
+    o.supportPageAddress = QStringLiteral("http://support.example");
+    return o;
+}
+
+}  // namespace
+
+TEST(UpdateRun, SummaryFirstThenEntriesInDocumentOrder) {
+    FixtureDb fx;
+    fx.addPatch(patchRow("OLD1", "replaced by the update"));
+    const std::string doc = document({"300", "100", "200"});
+    const auto outcome = update::rebuildFullOut(fx.db().db(), doc, options(), {});
+    EXPECT_EQ(outcome.recordsStored, 3);
+    const QStringList rows = tableText(fx.db().db(), table::FullOut);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("<null>|<null>|<null>|<null>|<null>|<null>|<null>|"
+                                                  "Data obtained from full.out dated 12/03/24\r\n")));
+    EXPECT_TRUE(rows[0].contains(QStringLiteral(
+        "The updated access database can be downloaded from the Nyvo Technical Support intranet "
+        "site.  http://support.example")));
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("300|1|A|R|RELEASED|<null>|<null>|Fault 300|ACD|<null>")));
+    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("100|")));
+    EXPECT_TRUE(rows[3].startsWith(QStringLiteral("200|")));
+
+    // The same document again gives the same table.
+    update::rebuildFullOut(fx.db().db(), doc, options(), {});
+    EXPECT_EQ(tableText(fx.db().db(), table::FullOut), rows);
+}
+
+TEST(UpdateRun, LinesWithoutEntriesLeaveOnlyTheSummary) {
+    FixtureDb fx;
+    std::vector<std::string> lines{kDateLine};
+    for (int i = 0; i < 250; ++i) {
+        lines.push_back("nothing here " + std::to_string(i));
+    }
+    std::vector<int> progress;
+    update::UpdateCallbacks callbacks;
+    callbacks.progress = [&](int passes) { progress.push_back(passes); };
+    update::rebuildFullOut(fx.db().db(), joined(lines), options(), callbacks);
+    EXPECT_EQ(progress, (std::vector<int>{100, 200}));
+    EXPECT_EQ(fx.db().rowCount(table::FullOut), 1);
+}
+
+TEST(UpdateRun, EndingTheRunOnAnErrorKeepsTheOldTable) {
+    FixtureDb fx;
+    fx.addPatch(patchRow("KEEP", "the old table"));
+    const QStringList before = tableText(fx.db().db(), table::FullOut);
+    // An entry cut short by the end of the document: its missing lines are errors.
+    std::string doc = document({"100"}) + placed({{2, "999"}, {9, "RELEASED"}}) + "\r\n";
+    std::vector<QString> errors;
+    update::UpdateCallbacks callbacks;
+    callbacks.error = [&](const QString& m) {
+        errors.push_back(m);
+        return false;
+    };
+    EXPECT_THROW(update::rebuildFullOut(fx.db().db(), doc, options(), callbacks), update::UpdateAborted);
+    EXPECT_EQ(errors, std::vector<QString>{update::kInputPastEnd});
+    EXPECT_EQ(tableText(fx.db().db(), table::FullOut), before);
+
+    // Passed over, the short entry is kept with its missing lines empty.
+    callbacks.error = [&](const QString&) { return true; };
+    const auto outcome = update::rebuildFullOut(fx.db().db(), doc, options(), callbacks);
+    EXPECT_EQ(outcome.recordsStored, 2);
+    EXPECT_TRUE(tableText(fx.db().db(), table::FullOut).last().startsWith(QStringLiteral("999|<null>|")));
+}
+
+TEST(UpdateRun, OldDocumentWithoutDateLeavesItsTableUntouched) {
+    FixtureDb fx;
+    fx.add(table::OldFullOut, {{field::PatchNumber, "OLD"}, {field::Description, "kept"}});
+    const std::string doc = joined({"no date", "here", "at", "all", "more"});
+    EXPECT_THROW(update::rebuildOldFullOut(fx.db().db(), doc, {}), update::UpdateAborted);
+    EXPECT_EQ(fx.db().rowCount(table::OldFullOut), 1);
+}
+
+TEST(UpdateRun, OldDocumentRebuildsItsTable) {
+    FixtureDb fx;
+    const QByteArray doc = demo::generateOldPatchDocument(40, 7);
+    const auto outcome = update::rebuildOldFullOut(fx.db().db(), std::string_view(doc.constData(), doc.size()), {});
+    EXPECT_GT(outcome.recordsStored, 20);
+    EXPECT_EQ(fx.db().rowCount(table::OldFullOut), outcome.recordsStored + 1);
+    EXPECT_TRUE(tableText(fx.db().db(), table::OldFullOut)
+                    .first()
+                    .startsWith(QStringLiteral("<null>|<null>|<null>|<null>|Data obtained from full.out dated ")));
+}
+
+// A run killed part-way through must leave the previous table whole.
+TEST(UpdateRun, KilledRunLeavesTheOldTableWhole) {
+    FixtureDb fx;
+    for (int i = 0; i < 50; ++i) {
+        fx.addPatch(patchRow(QString::number(i), QStringLiteral("before")));
+    }
+    const QStringList before = tableText(fx.db().db(), table::FullOut);
+    fx.close();
+    const QString docPath = fx.dir() + QStringLiteral("/big.out");
+    {
+        QFile f(docPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(demo::generatePatchDocument(60000, 3));
+    }
+    for (int delayMs : {60, 150, 300}) {
+        QProcess cli;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WENDLE_DB_PASSWORD"), FixtureDb::kPassword);
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(WENDLE_CLI_PATH),
+                  {QStringLiteral("--db"), fx.path(), QStringLiteral("import"), docPath});
+        ASSERT_TRUE(cli.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+        ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+        cli.waitForFinished();
+        EXPECT_EQ(tableText(fx.db().db(), table::FullOut), before) << "killed after " << delayMs << " ms";
+        fx.close();
+    }
+}
