@@ -1,0 +1,183 @@
+#include "database/DataSource.h"
+#include "database/Schema.h"
+#include "database/Sqlite.h"
+#include "platform/FixedPath.h"
+#include "support/DocumentLines.h"
+#include "support/WindowFixture.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+using namespace wendle;
+using namespace wendle::test;
+
+namespace {
+
+std::vector<std::string> entry(const std::string& number) {
+    return {placed({{2, number}, {9, "RELEASED"}, {56, "ACD"}, {88, "Fault " + number}}),
+            placed({{1, " "}, {8, "----"}, {13, "----"}}),
+            placed({{3, "1"}, {6, "A"}, {8, "----"}, {13, "----"}}),
+            ""};
+}
+
+class Update : public WindowTest {
+protected:
+    void fill(FixtureDb& db) override {
+        db.addPatch(patchRow("OLD1", "before the update"));
+        db.addPatch(patchRow("OLD2", "before the update"));
+    }
+    // Writes a document: header lines, then entries.
+    QString writeDocument(const std::vector<std::string>& header,
+                          const std::vector<std::string>& numbers, const char* name = "full.out") {
+        std::vector<std::string> lines = header;
+        for (const std::string& n : numbers) {
+            const auto e = entry(n);
+            lines.insert(lines.end(), e.begin(), e.end());
+        }
+        const QString path = fx.dir() + QLatin1Char('/') + QLatin1String(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(joined(lines)));
+        return path;
+    }
+    QStringList patchNumbers() {
+        Statement st(window->database()->db(),
+                     "SELECT \"PATCH NUMBER\" FROM \"FULL OUT\" ORDER BY rowid");
+        QStringList out;
+        while (st.step()) {
+            out << (st.isNull(0) ? QStringLiteral("(summary)") : st.text(0));
+        }
+        return out;
+    }
+    QString summaryDescription() {
+        Statement st(window->database()->db(), "SELECT DESCRIPTION FROM \"FULL OUT\" ORDER BY rowid LIMIT 1");
+        return st.step() ? st.text(0) : QString();
+    }
+    void update() { action("mnuUpdate")->trigger(); }
+};
+
+const std::string kDateLine = placed({{1, "FULL 501"}, {12, "12/03/24"}});
+
+}  // namespace
+
+TEST_F(Update, CancelLeavesTheTableAndResets) {
+    action("mnuReleased")->trigger();
+    update();
+    const auto& input = dialogs.shown().at(0);
+    EXPECT_EQ(input.kind, ScriptedDialogs::Shown::Input);
+    EXPECT_EQ(input.title, QStringLiteral("Location of fullyav.out file"));
+    EXPECT_EQ(input.text,
+              QStringLiteral("Please enter the path and name of the full.out\r\n\r\nIf you do not "
+                             "have access to this document an updated database file can be "
+                             "obtained via the Nyvo Support intranet page."));
+    EXPECT_EQ(input.defaultText, mapFixedPath(QStringLiteral("C:\\ZELINFO\\FULLOUT\\FULLYAV.OUT")));
+    EXPECT_EQ(input.defaultText, QDir::homePath() + QStringLiteral("/ZELINFO/FULLOUT/FULLYAV.OUT"));
+    EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
+    EXPECT_TRUE(window->Data1->isReadOnly());
+    EXPECT_TRUE(action("mnuStatusAll")->isChecked());
+    EXPECT_EQ(box("txtcounter"), QStringLiteral("Patch 0 of 2 found."));
+}
+
+TEST_F(Update, RebuildsTheTableFromTheDocument) {
+    const QString doc = writeDocument({kDateLine}, {"201", "202", "203"});
+    dialogs.answerInput(doc);
+    update();
+    EXPECT_EQ(patchNumbers(), (QStringList{"(summary)", "201", "202", "203"}));
+    EXPECT_EQ(summaryDescription(),
+              QStringLiteral("Data obtained from full.out dated 12/03/24\r\n\r\nIf the date above "
+                             "is more than 5 weeks ago please update."));
+    EXPECT_EQ(box("txtcounter"), QStringLiteral("Patch 0 of 4 found."));
+    EXPECT_EQ(box("txtCount"), QStringLiteral("4"));
+    EXPECT_TRUE(box("txtDescription").startsWith(QStringLiteral("Data obtained from full.out dated")));
+    EXPECT_TRUE(window->Data1->isReadOnly());
+    EXPECT_EQ(dialogs.messages().size(), 0u);
+    EXPECT_EQ(dialogs.busyDepth(), 0);
+}
+
+TEST_F(Update, DateLineCases) {
+    struct Case {
+        std::vector<std::string> header;
+        QString description;
+    };
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const std::vector<Case> cases = {
+        {{kDateLine},
+         "Data obtained from full.out dated 12/03/24\r\n\r\nIf the date above is more than 5 weeks ago please update."},
+        {{"title", "x", "y", kDateLine},
+         "Data obtained from full.out dated 12/03/24\r\n\r\n\r\nIf the date above is more than 5 weeks ago please update."},
+        {{"a", "b", "c", "d"},
+         "Data obtained from full.out.  Date created " + today +
+             "\r\n\r\n\r\nIf this database is older than 5 weeks please update."},
+    };
+    for (const Case& c : cases) {
+        dialogs.answerInput(writeDocument(c.header, {"301"}));
+        update();
+        EXPECT_EQ(summaryDescription(), c.description);
+        EXPECT_EQ(patchNumbers(), (QStringList{"(summary)", "301"}));
+    }
+}
+
+TEST_F(Update, MissingFileOffersTheFileDialog) {
+    const QString doc = writeDocument({kDateLine}, {"401"});
+    dialogs.answerInput(fx.dir() + QStringLiteral("/absent.out"));
+    update();  // the dialog is cancelled
+    ASSERT_GE(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("File not found"));
+    EXPECT_EQ(dialogs.shown()[1].title, QStringLiteral("Wendle"));
+    const auto& dialog = dialogs.shown()[2];
+    EXPECT_EQ(dialog.kind, ScriptedDialogs::Shown::OpenFile);
+    EXPECT_EQ(dialog.fileOptions.defaultExtension, QStringLiteral(".*"));
+    EXPECT_EQ(dialog.fileOptions.filter, QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt"));
+    EXPECT_EQ(dialog.fileOptions.filterIndex, 1);
+    EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
+
+    dialogs.clear();
+    dialogs.answerInput(fx.dir() + QStringLiteral("/absent.out"));
+    dialogs.answerOpenFile(doc);
+    update();
+    EXPECT_EQ(patchNumbers(), (QStringList{"(summary)", "401"}));
+    EXPECT_EQ(window->errorCount(), 0);  // not counted as an error
+}
+
+TEST_F(Update, MissingFolderEndsTheRunWithoutTheDialog) {
+    dialogs.answerInput(fx.dir() + QStringLiteral("/no/such/folder/full.out"));
+    update();
+    const auto shown = dialogs.shown();
+    ASSERT_EQ(shown.size(), 2u);  // the input box and the error; no file dialog
+    EXPECT_EQ(shown[1].kind, ScriptedDialogs::Shown::Message);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Path not found"));
+    EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
+    EXPECT_EQ(window->errorCount(), 0);
+}
+
+TEST_F(Update, ErrorsArePassedOverFiveTimesThenTheRunEnds) {
+    // Each run of this document reads three lines past its end.
+    std::vector<std::string> header{kDateLine};
+    const QString doc = writeDocument(header, {"501"});
+    {
+        QFile f(doc);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray::fromStdString(placed({{2, "502"}, {9, "RELEASED"}}) + "\r\n"));
+    }
+    dialogs.answerInput(doc);
+    update();
+    EXPECT_EQ(window->errorCount(), 3);
+    EXPECT_EQ(patchNumbers(), (QStringList{"(summary)", "501", "502"}));
+    EXPECT_EQ(dialogs.messages().size(), 3u);
+    EXPECT_EQ(dialogs.messages()[0].text, QStringLiteral("Input past end of file"));
+
+    // Two more are passed over, the third ends the run and keeps the table as it was.
+    dialogs.clear();
+    {
+        QFile f(doc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(joined({kDateLine}) + placed({{2, "601"}, {9, "RELEASED"}}) + "\r\n"));
+    }
+    dialogs.answerInput(doc);
+    update();
+    EXPECT_EQ(window->errorCount(), 5);
+    EXPECT_EQ(patchNumbers(), (QStringList{"(summary)", "501", "502"}));
+    EXPECT_TRUE(dialogs.messages().back().text.contains(QStringLiteral("left as it was")));
+    EXPECT_TRUE(window->Data1->isReadOnly());
+}
