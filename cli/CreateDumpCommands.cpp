@@ -18,12 +18,18 @@ namespace {
 class CreateCommand : public Command {
 public:
     QString name() const override { return QStringLiteral("create"); }
-    QString usage() const override { return QStringLiteral("create [--sample] [--force]"); }
+    QString usage() const override {
+        return QStringLiteral("create [--sample] [--force | --if-missing]");
+    }
     int execute(Args& args, Context& context) override {
         const bool sample = args.flag(QStringLiteral("--sample"));
         const bool force = args.flag(QStringLiteral("--force"));
+        const bool ifMissing = args.flag(QStringLiteral("--if-missing"));
         if (!args.operands().isEmpty()) {
             throw CliError(QStringLiteral("create takes no operands"));
+        }
+        if (ifMissing && QFileInfo::exists(context.dbPath)) {
+            return 0;  // first-start set-up: an existing database is left alone
         }
         if (QFileInfo::exists(context.dbPath)) {
             if (!force) {
