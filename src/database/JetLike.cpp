@@ -113,6 +113,64 @@ JetPattern::JetPattern(const QString& pattern) {
         m_tokens.push_back(t);
     }
     m_everything = m_tokens.size() == 1 && m_tokens[0].kind == Token::Star;
+
+    const size_t count = m_tokens.size();
+    const bool stars = count >= 2 && m_tokens.front().kind == Token::Star && m_tokens.back().kind == Token::Star;
+    const size_t begin = stars ? 1 : 0;
+    const size_t end = stars ? count - 1 : count;
+    bool literal = !m_everything;
+    for (size_t i = begin; i < end && literal; ++i) {
+        literal = m_tokens[i].kind == Token::Literal && m_tokens[i].ch < 0x80;
+    }
+    if (literal) {
+        for (size_t i = begin; i < end; ++i) {
+            m_literal.push_back(static_cast<char>(m_tokens[i].ch));
+        }
+        m_shape = stars ? Shape::Contains : Shape::Equals;
+    }
+}
+
+namespace {
+
+inline unsigned char lowerAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+}  // namespace
+
+// Only called for ASCII values: a non-ASCII character may fold onto an ASCII one.
+bool JetPattern::matchesAsciiLiteral(std::string_view value) const {
+    const size_t m = m_literal.size();
+    const size_t n = value.size();
+    if (m_shape == Shape::Equals) {
+        if (n != m) {
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (lowerAscii(static_cast<unsigned char>(value[i])) != static_cast<unsigned char>(m_literal[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (m > n) {
+        return false;
+    }
+    const auto first = static_cast<unsigned char>(m_literal[0]);
+    for (size_t i = 0; i + m <= n; ++i) {
+        if (lowerAscii(static_cast<unsigned char>(value[i])) != first) {
+            continue;
+        }
+        size_t k = 1;
+        while (k < m && lowerAscii(static_cast<unsigned char>(value[i + k])) ==
+                            static_cast<unsigned char>(m_literal[k])) {
+            ++k;
+        }
+        if (k == m) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool JetPattern::matchesToken(const Token& token, char32_t c) const {
@@ -178,6 +236,18 @@ bool JetPattern::run(Next next, size_t length) const {
 bool JetPattern::matches(std::string_view utf8Value) const {
     if (m_everything) {
         return true;
+    }
+    if (m_shape != Shape::General) {
+        bool ascii = true;
+        for (char c : utf8Value) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii) {
+            return matchesAsciiLiteral(utf8Value);
+        }
     }
     return run([utf8Value](size_t& i) { return decodeAt(utf8Value, i); }, utf8Value.size());
 }

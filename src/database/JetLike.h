@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,9 +41,15 @@ private:
     template <typename Next>
     bool run(Next next, size_t length) const;
 
+    bool matchesAsciiLiteral(std::string_view value) const;
+
     std::vector<Token> m_tokens;
     std::vector<Range> m_ranges;
     bool m_everything = false;
+    // Most patterns are plain text between two stars ("*RELEASED*") or plain text alone (the
+    // Loadpatch lookup). For ASCII text those reduce to a folded substring or equality test.
+    enum class Shape { General, Contains, Equals } m_shape = Shape::General;
+    std::string m_literal;  // lower-case ASCII, for Contains and Equals
 };
 
 // LIKE with the old engine's rules; a null value never matches.

@@ -36,6 +36,9 @@ Database::Database(const QString& path, const QString& password, Mode mode) : m_
         sqlite3_close(m_db);
         throw error;
     }
+    // Every page read is decrypted; keep the whole patch table's pages once decrypted, so a
+    // search scans memory rather than decrypting the file again (64 MiB at most).
+    sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     registerJetLike(m_db);
 }
 

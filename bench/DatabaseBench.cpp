@@ -1,0 +1,135 @@
+#include "DemoData.h"
+#include "browser/SearchFilter.h"
+#include "database/DataSource.h"
+#include "database/JetLike.h"
+#include "database/PatchDatabase.h"
+#include "database/Schema.h"
+#include "database/Sqlite.h"
+#include "database/TableWriter.h"
+#include "update/DocumentScan.h"
+#include "update/UpdateRun.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace wendle;
+
+namespace {
+
+constexpr int kPatches = 25000;
+
+const QByteArray& document() {
+    static const QByteArray doc = demo::generatePatchDocument(kPatches, 1);
+    return doc;
+}
+
+std::string_view bytes(const QByteArray& d) { return {d.constData(), static_cast<size_t>(d.size())}; }
+
+// One encrypted database holding FULL OUT rebuilt from a 25,000-entry document.
+PatchDatabase& filledDatabase() {
+    static QTemporaryDir dir;
+    static std::unique_ptr<PatchDatabase> db = [] {
+        auto created = PatchDatabase::create(dir.filePath(QStringLiteral("bench.db")), QStringLiteral("pw"));
+        update::rebuildFullOut(created->db(), bytes(document()), {}, {});
+        return created;
+    }();
+    return *db;
+}
+
+void BM_JetLikeMatch(benchmark::State& state) {
+    struct Case {
+        const char* pattern;
+        const char* value;
+    };
+    static const Case cases[] = {
+        {"*routing*", "A DPNSS trunk call drops after the routing table is changed on the console."},
+        {"*R*", "R"},
+        {"*[a-c]#*", "The console shows b7 after the first digit"},
+        {"***", "anything at all"},
+    };
+    const Case& c = cases[state.range(0)];
+    const JetPattern pattern(QString::fromLatin1(c.pattern));
+    const std::string_view value(c.value);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pattern.matches(value));
+    }
+    state.SetLabel(c.pattern);
+}
+BENCHMARK(BM_JetLikeMatch)->DenseRange(0, 3);
+
+// The contains test over every description of a 25,000-row table.
+void BM_ContainsScan(benchmark::State& state) {
+    Database& db = filledDatabase().db();
+    Statement st(db, "SELECT count(*) FROM \"FULL OUT\" WHERE wlike(?1, DESCRIPTION)");
+    for (auto _ : state) {
+        st.reset();
+        st.bind(1, containsPattern(QStringLiteral("routing")));
+        st.step();
+        benchmark::DoNotOptimize(st.int64(0));
+    }
+    state.SetItemsProcessed(state.iterations() * kPatches);
+}
+BENCHMARK(BM_ContainsScan)->Unit(benchmark::kMillisecond);
+
+// Search Database: the statement, the refresh and the move to the last row for the count.
+void BM_SearchDatabase(benchmark::State& state) {
+    Database& db = filledDatabase().db();
+    DataSource data1(db, QStringLiteral("Data1"));
+    SearchFilter filter;
+    if (state.range(0) == 1) {
+        filter.searchString = QStringLiteral("console");
+        filter.level = 16;
+        filter.statusAll = false;
+        filter.statuses[0] = true;
+    }
+    for (auto _ : state) {
+        data1.setRecordSource(filter.searchQuery());
+        data1.refresh();
+        if (data1.recordCount() > 0) {
+            data1.moveLast();
+            data1.moveFirst();
+            benchmark::DoNotOptimize(data1.field(field::PatchNumber));
+        }
+    }
+    state.counters["rows"] = data1.recordCount();
+    state.counters["result_bytes"] = static_cast<double>(data1.recordCount() * sizeof(int64_t));
+    state.SetLabel(state.range(0) == 0 ? "default filter" : "text, level and status");
+}
+BENCHMARK(BM_SearchDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The whole import against the storage engine alone inserting the same rows, both into an
+// encrypted database in one transaction.
+void BM_ImportDocument(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto db = PatchDatabase::create(dir.filePath(QStringLiteral("import.db")), QStringLiteral("pw"));
+    for (auto _ : state) {
+        update::rebuildFullOut(db->db(), bytes(document()), {}, {});
+    }
+    state.SetItemsProcessed(state.iterations() * kPatches);
+}
+BENCHMARK(BM_ImportDocument)->Unit(benchmark::kMillisecond);
+
+void BM_InsertRowsOnly(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto db = PatchDatabase::create(dir.filePath(QStringLiteral("insert.db")), QStringLiteral("pw"));
+    // The same values, prepared beforehand, so only the engine's work is timed.
+    std::vector<QStringList> rows;
+    update::DocumentScan scan(bytes(document()));
+    scan.run([&rows](const PatchRecord& r) { rows.push_back(fullOutValues(r)); });
+    for (auto _ : state) {
+        Transaction tx(db->db());
+        db->db().exec("DELETE FROM \"FULL OUT\"");
+        TableWriter writer(db->db(), table::FullOut, fullOutFields());
+        for (const QStringList& row : rows) {
+            writer.write(row);
+        }
+        tx.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kPatches);
+}
+BENCHMARK(BM_InsertRowsOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
