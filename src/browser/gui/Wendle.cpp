@@ -131,31 +131,31 @@ void Wendle::buildControls() {
     cmdtest1->hide();
 
     // Total and counter at the top right.
-    const int right = 624;
+    const int right = 712;
     auto* frame = named(new QGroupBox(body), QStringLiteral("fraTotal"));
-    frame->setGeometry(right, 2, 200, 48);
+    frame->setGeometry(right, 2, 256, 48);
     auto* totalLabel = label(frame, QStringLiteral("Total Number of Patches In Database is"), 6,
-                             4, 188, 16);
+                             4, 244, 16);
     totalLabel->setObjectName(QStringLiteral("lblTotal"));
-    txtCount = lineBox(frame, QStringLiteral("txtCount"), 120, 22, 74, 20);
+    txtCount = lineBox(frame, QStringLiteral("txtCount"), 170, 22, 80, 20);
     txtCount->setFrame(false);
     txtCount->setAlignment(Qt::AlignRight);
     QPalette white = txtCount->palette();
     white.setColor(QPalette::Base, Qt::white);
     txtCount->setPalette(white);
-    txtcounter = textBox(body, QStringLiteral("txtcounter"), right, 54, 200, 64, false);
+    txtcounter = textBox(body, QStringLiteral("txtcounter"), right, 54, 256, 76, false);
 
     // Two rows of nine level boxes, each under its caption.
     const auto levels = currentLevels();
     for (size_t i = 0; i < levels.size(); ++i) {
         const int row = static_cast<int>(i) / 9;
         const int col = static_cast<int>(i) % 9;
-        const int lx = kMargin + col * 68;
+        const int lx = kMargin + col * 76;
         const int ly = 44 + row * 44;
-        levelLabels[i] = label(body, levels[i].captionText(), lx, ly, 64);
+        levelLabels[i] = label(body, levels[i].captionText(), lx, ly, 72);
         levelLabels[i]->setObjectName(QStringLiteral("lbl") + levels[i].digits());
         levelLabels[i]->setAlignment(Qt::AlignHCenter);
-        levelBoxes[i] = lineBox(body, QStringLiteral("txt") + levels[i].digits(), lx, ly + 16, 64);
+        levelBoxes[i] = lineBox(body, QStringLiteral("txt") + levels[i].digits(), lx, ly + 16, 72);
         levelBoxes[i]->setAlignment(Qt::AlignCenter);
     }
 
@@ -170,7 +170,7 @@ void Wendle::buildControls() {
         {&txtPatch, "txtPatch", " Patch Number", 96},
         {&txtIssue, "txtIssue", "Issue", 48},
         {&txtClass, "txtClass", "Class", 48},
-        {&txtRecommended, "txtRecommended", "Recommended", 88},
+        {&txtRecommended, "txtRecommended", "Recommended", 104},
         {&txtStatus, "txtStatus", "Status", 96},
         {&txtProduct, "txtProduct", "Product", 96},
         {&txtSCTY, "txtSCTY", "SCTY/PRVN/SFTY/PSTN", 200},
@@ -182,7 +182,7 @@ void Wendle::buildControls() {
         x += d.width + 6;
     }
 
-    const int fullWidth = 816;
+    const int fullWidth = 960;
     label(body, QStringLiteral("Description"), kMargin, 180, 200);
     txtDescription = textBox(body, QStringLiteral("txtDescription"), kMargin, 196, fullWidth, 84);
     label(body, QStringLiteral("Application and components"), kMargin, 284, 300);
@@ -195,7 +195,6 @@ void Wendle::buildControls() {
     txtLoadpatch = textBox(body, QStringLiteral("txtLoadpatch"), kMargin, 384, fullWidth, 48);
     txtSearch = textBox(body, QStringLiteral("txtSearch"), kMargin, 440, fullWidth, 52);
 
-    setFixedSize(fullWidth + 2 * kMargin, 500 + menuBar()->sizeHint().height());
 
     connect(cmdReset, &QPushButton::clicked, this, &Wendle::CmdReset_Click);
     connect(cmdSearchDatabase, &QPushButton::clicked, this, &Wendle::cmdSearchDatabase_Click);
@@ -338,6 +337,7 @@ void Wendle::buildMenus() {
 
     mnuIncorporated->setChecked(true);
     syncFilterTicks();
+    setFixedSize(976, 500 + menuBar()->sizeHint().height());
 }
 
 void Wendle::placeholder(const QString& what) {
