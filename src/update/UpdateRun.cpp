@@ -52,23 +52,34 @@ void reportMissingLines(const ScanResult& scan, Storer<Record>& storer) {
     }
 }
 
+// Empties the table and stores the summary record and the entries, all in one transaction.
+template <typename Record, typename Run>
+UpdateOutcome rebuild(Database& db, DocumentScan& scan, const QString& table,
+                      const QStringList& fields, QStringList (*values)(const Record&),
+                      const Record& summary, Run run, const UpdateCallbacks& callbacks) {
+    Transaction tx(db);
+    emptyTable(db, table);
+    Storer<Record> storer(db, table, fields, values, callbacks);
+    storer.store(summary);
+    const int stored = storer.stored();
+    UpdateOutcome outcome;
+    outcome.date = scan.date();
+    outcome.scan = run([&](const Record& r) { storer.store(r); });
+    reportMissingLines(outcome.scan, storer);
+    outcome.recordsStored = storer.stored() - stored;
+    tx.commit();
+    return outcome;
+}
+
 }  // namespace
 
 UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
                              const UpdateCallbacks& callbacks) {
     DocumentScan scan(document);
-    Transaction tx(db);
-    emptyTable(db, table::FullOut);
-    Storer<PatchRecord> storer(db, table::FullOut, fullOutFields(), &fullOutValues, callbacks);
-    storer.store(buildSummaryRecord(scan.date(), options.today, options.supportPageAddress));
-    const int summary = storer.stored();
-    UpdateOutcome outcome;
-    outcome.date = scan.date();
-    outcome.scan = scan.run([&](const PatchRecord& r) { storer.store(r); }, callbacks.progress);
-    reportMissingLines(outcome.scan, storer);
-    outcome.recordsStored = storer.stored() - summary;
-    tx.commit();
-    return outcome;
+    return rebuild<PatchRecord>(
+        db, scan, table::FullOut, fullOutFields(), &fullOutValues,
+        buildSummaryRecord(scan.date(), options.today, options.supportPageAddress),
+        [&](const StoreFn& store) { return scan.run(store, callbacks.progress); }, callbacks);
 }
 
 UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
@@ -78,19 +89,10 @@ UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
         throw UpdateAborted(QStringLiteral(
             "The document has no date line in its first four lines; nothing was imported."));
     }
-    Transaction tx(db);
-    emptyTable(db, table::OldFullOut);
-    Storer<OldPatchRecord> storer(db, table::OldFullOut, oldFullOutFields(), &oldFullOutValues,
-                                  callbacks);
-    storer.store(buildOldSummaryRecord(scan.date()));
-    const int summary = storer.stored();
-    UpdateOutcome outcome;
-    outcome.date = scan.date();
-    outcome.scan = scan.runOld([&](const OldPatchRecord& r) { storer.store(r); }, callbacks.progress);
-    reportMissingLines(outcome.scan, storer);
-    outcome.recordsStored = storer.stored() - summary;
-    tx.commit();
-    return outcome;
+    return rebuild<OldPatchRecord>(
+        db, scan, table::OldFullOut, oldFullOutFields(), &oldFullOutValues,
+        buildOldSummaryRecord(scan.date()),
+        [&](const StoreOldFn& store) { return scan.runOld(store, callbacks.progress); }, callbacks);
 }
 
 }  // namespace wendle::update
