@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: unit and window tests
-# (offscreen), then a short bounded fuzzing run of the document reader.
+# (offscreen), after a short bounded fuzzing run of the document reader.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -8,5 +8,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Tests must never touch a real user's settings or database.
 export HOME="$(mktemp -d)"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+# The fuzzer's chatter goes to a log; a fault fails the run and shows the log's end.
+fuzzlog="$root/build-fuzz.log"
+if ! "$root/scripts/fuzz.sh" "${WENDLE_FUZZ_SECONDS:-30}" >"$fuzzlog" 2>&1; then
+  tail -n 60 "$fuzzlog"
+  echo "fuzzing the document reader found a fault (log: $fuzzlog)" >&2
+  exit 1
+fi
+echo "fuzzing: $(grep -E '^Done [0-9]+ runs' "$fuzzlog" | tail -n 1)"
 ctest --test-dir "$root/build" --output-on-failure -j2 --timeout 300
-"$root/scripts/fuzz.sh" "${WENDLE_FUZZ_SECONDS:-30}"
