@@ -8,6 +8,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(makeCreateCommand());
     commands.push_back(makeDumpCommand());
+    commands.push_back(makeImportMdbCommand());
     return commands;
 }
 

@@ -1,6 +1,8 @@
+#include "CliCommand.h"
 #include "database/MdbImport.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
+#include "database/Settings.h"
 #include "database/Sqlite.h"
 
 #include <QDir>
@@ -320,6 +322,41 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
             EXPECT_TRUE(e.message().contains(c.messagePart)) << e.message().toStdString();
         }
         EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(MdbImportTest, CommandLinePrintsEachTableCopied) {
+    m_db.reset();
+    const QString ini = path(QStringLiteral("wendle.ini"));
+    const QString dbPath = path(QStringLiteral("cli.db"));
+    const QString envPassword = qEnvironmentVariable("WENDLE_DB_PASSWORD");
+    PatchDatabase::create(dbPath, envPassword.isEmpty() ? Settings(ini).databasePassword()
+                                                        : envPassword);
+    const QStringList command = {
+        QStringLiteral("--config"),     ini,
+        QStringLiteral("--db"),         dbPath,
+        QStringLiteral("import-mdb"),   fixture(QStringLiteral("nwind.mdb")),
+        QStringLiteral("--tables"),     QStringLiteral("Order Details, shippers")};
+    {
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::run(command, out, err, false), 0);
+        EXPECT_EQ(out.str(), "Order Details: 2155 rows\nShippers: 3 rows\n");
+        EXPECT_EQ(err.str(), "");
+    }
+    {
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::run(command, out, err, true), 0);
+        EXPECT_EQ(out.str(), "Order Details: 2155 rows\nShippers: 3 rows\n");
+        EXPECT_NE(err.str().find("2158 of 2158 rows"), std::string::npos) << err.str();
+    }
+    {
+        std::ostringstream out, err;
+        QStringList missing = command;
+        missing.last() = QStringLiteral("Shippers,Nope");
+        EXPECT_EQ(cli::run(missing, out, err, false), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str().rfind("wendle-cli: ", 0), 0u) << err.str();
+        EXPECT_NE(err.str().find("\"Nope\""), std::string::npos) << err.str();
     }
 }
 
