@@ -34,10 +34,9 @@ public:
 
         auto db = context.openDatabase();
         const auto progress = [&context](const MdbProgress& p) {
-            write(context.err, QStringLiteral("\r%1: %2 of %3 rows ")
-                                   .arg(p.table)
-                                   .arg(p.rowsCopied)
-                                   .arg(p.rowsTotal));
+            write(context.err,
+                  QStringLiteral("\r%1: %2 of %3 rows ")
+                      .arg(p.table, QString::number(p.rowsCopied), QString::number(p.rowsTotal)));
             context.err.flush();
             return true;
         };
@@ -56,7 +55,7 @@ public:
             context.err << '\n';
         }
         for (const auto& [table, rows] : result.tables) {
-            write(context.out, QStringLiteral("%1: %2 rows\n").arg(table).arg(rows));
+            write(context.out, QStringLiteral("%1: %2 rows\n").arg(table, QString::number(rows)));
         }
         return 0;
     }

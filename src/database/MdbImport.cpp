@@ -411,9 +411,8 @@ MdbImportResult importMdb(PatchDatabase& database, const QString& file,
         if (rows < static_cast<int64_t>(source.def->num_rows)) {
             fail(QStringLiteral("Only %1 of the %2 rows of table \"%3\" in '%4' could be read; "
                                 "the file is damaged.")
-                     .arg(rows)
-                     .arg(source.def->num_rows)
-                     .arg(source.jetName, shown(file)));
+                     .arg(QString::number(rows), QString::number(source.def->num_rows),
+                          source.jetName, shown(file)));
         }
         result.tables.emplace_back(source.name, rows);
     }
