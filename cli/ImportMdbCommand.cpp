@@ -1,0 +1,68 @@
+#include "Commands.h"
+
+#include "database/MdbImport.h"
+#include "database/PatchDatabase.h"
+
+#include <ostream>
+
+namespace wendle::cli {
+namespace {
+
+class ImportMdbCommand : public Command {
+public:
+    QString name() const override { return QStringLiteral("import-mdb"); }
+    QString usage() const override { return QStringLiteral("import-mdb FILE [--tables NAMES]"); }
+    int execute(Args& args, Context& context) override {
+        // NAMES is comma-separated; table names may hold blanks but never begin or end with
+        // one, so blanks around the commas are dropped.
+        QStringList tables;
+        const QStringList lists = args.values(QStringLiteral("--tables"));
+        for (const QString& list : lists) {
+            for (const QString& name : list.split(QLatin1Char(','))) {
+                if (!name.trimmed().isEmpty()) {
+                    tables << name.trimmed();
+                }
+            }
+        }
+        if (!lists.isEmpty() && tables.isEmpty()) {
+            throw CliError(QStringLiteral("--tables needs at least one table name"));
+        }
+        const QStringList operands = args.operands();
+        if (operands.size() != 1) {
+            throw CliError(QStringLiteral("import-mdb takes one Jet database file"));
+        }
+
+        auto db = context.openDatabase();
+        const auto progress = [&context](const MdbProgress& p) {
+            write(context.err,
+                  QStringLiteral("\r%1: %2 of %3 rows ")
+                      .arg(p.table, QString::number(p.rowsCopied), QString::number(p.rowsTotal)));
+            context.err.flush();
+            return true;
+        };
+        MdbImportResult result;
+        try {
+            result = importMdb(*db, operands.first(), tables,
+                               context.errIsTerminal ? std::function(progress)
+                                                     : std::function<bool(const MdbProgress&)>());
+        } catch (const MdbImportError& e) {
+            if (context.errIsTerminal) {
+                context.err << '\n';
+            }
+            throw CliError(e.message());
+        }
+        if (context.errIsTerminal) {
+            context.err << '\n';
+        }
+        for (const auto& [table, rows] : result.tables) {
+            write(context.out, QStringLiteral("%1: %2 rows\n").arg(table, QString::number(rows)));
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeImportMdbCommand() { return std::make_unique<ImportMdbCommand>(); }
+
+}  // namespace wendle::cli

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace wendle {
+
+class PatchDatabase;
+
+// Why a Jet file could not be copied, in words fit for a message box.
+class MdbImportError : public std::exception {
+public:
+    explicit MdbImportError(QString message)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// How far a copy has got. Rows count over all tables of the copy.
+struct MdbProgress {
+    QString table;          // the table being copied, as it is named in our database
+    int64_t rowsCopied = 0;
+    int64_t rowsTotal = 0;  // as the Jet file records them
+};
+
+struct MdbImportResult {
+    // Each table copied, as named in our database, with its row count; in copy order.
+    std::vector<std::pair<QString, int64_t>> tables;
+    bool cancelled = false;  // the progress callback said stop; nothing was changed
+};
+
+// The tables copied when none are named: FULL OUT, OLD FULL OUT, Loadpatch, UK FIRMWARE.
+QStringList defaultMdbTables();
+
+// Copies tables of an existing Jet 3 or Jet 4 database (.mdb) into the patch database,
+// replacing tables of the same name; all in one transaction, so the patch database changes
+// only when every table has been copied in full.
+//
+// tables: names to copy (letter case ignored); every one must exist. Empty: those of the
+// four tables of defaultMdbTables() that the file holds; it must hold at least one.
+// A copied table keeps the file's fields in their order, each of them TEXT, and its rows in
+// the file's order. One of our four tables takes our spelling of its name; any other keeps
+// the file's. Values become text as in jet::*Text (JetValue.h); Yes/No fields become "True"
+// or "False"; an empty text, like a missing value, becomes NULL.
+//
+// progress is called as tables start, every few hundred rows and at the end; returning
+// false cancels the copy (result.cancelled, database unchanged).
+//
+// Throws MdbImportError when the file cannot be read, is not a Jet database, is damaged or
+// lacks a table; DbError when the patch database fails.
+MdbImportResult importMdb(PatchDatabase& database, const QString& file,
+                          const QStringList& tables = {},
+                          const std::function<bool(const MdbProgress&)>& progress = {});
+
+}  // namespace wendle
