@@ -323,8 +323,7 @@ void Wendle::buildMenus() {
         mnuCheckPatch->setChecked(false);
         placeholder(QStringLiteral("The patch list check"));
     });
-    connect(mnuImportDatabase, &QAction::triggered, this,
-            [this] { placeholder(QStringLiteral("Importing an existing database")); });
+    connect(mnuImportDatabase, &QAction::triggered, this, &Wendle::mnuImportDatabase_Click);
     connect(mnuOldPatches, &QAction::triggered, this,
             [this] { placeholder(QStringLiteral("The old patches window")); });
     connect(mnuFirmware, &QAction::triggered, this,

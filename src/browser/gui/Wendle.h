@@ -58,6 +58,8 @@ public:
     void mnuUpdate_Click();
     void cmdtest0_Click();
     void cmdtest1_Click(const QByteArray& document);
+    // File → Import Existing Database...
+    void mnuImportDatabase_Click();
     // Errors passed over by the update (and, later, by the patch list check).
     qint16 errorCount() const { return m_errorCount; }
     void setErrorCount(qint16 count) { m_errorCount = count; }

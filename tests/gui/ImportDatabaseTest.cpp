@@ -1,0 +1,42 @@
+#include "database/Schema.h"
+#include "support/WindowFixture.h"
+
+using namespace wendle;
+using namespace wendle::test;
+
+namespace {
+
+class ImportDatabase : public WindowTest {
+protected:
+    void fill(FixtureDb& db) override { db.addPatch(patchRow("KEEP", "kept")); }
+};
+
+}  // namespace
+
+TEST_F(ImportDatabase, CancelledDialogChangesNothing) {
+    action("mnuImportDatabase")->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Shown::OpenFile);
+    EXPECT_EQ(dialogs.shown()[0].fileOptions.defaultExtension, QStringLiteral(".mdb"));
+    EXPECT_EQ(window->database()->rowCount(table::FullOut), 1);
+}
+
+TEST_F(ImportDatabase, AFileWithoutPatchTablesIsRefusedAndNothingChanges) {
+    dialogs.answerOpenFile(QStringLiteral(WENDLE_SHARED_FIXTURES "/nwind.mdb"));
+    action("mnuImportDatabase")->trigger();
+    const auto shown = dialogs.messages();
+    ASSERT_GE(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("Nothing has been changed."))) << shown[0].text.toStdString();
+    EXPECT_EQ(shown[0].icon, Dialogs::Icon::Exclamation);
+    EXPECT_EQ(window->database()->rowCount(table::FullOut), 1);
+    EXPECT_EQ(box("txtcounter"), QStringLiteral("Patch 0 of 1 found."));
+    EXPECT_EQ(dialogs.busyDepth(), 0);
+}
+
+TEST_F(ImportDatabase, NotAJetFile) {
+    dialogs.answerOpenFile(fx.path());  // our own database is no Jet file
+    action("mnuImportDatabase")->trigger();
+    ASSERT_GE(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].icon, Dialogs::Icon::Exclamation);
+    EXPECT_EQ(window->database()->rowCount(table::FullOut), 1);
+}
