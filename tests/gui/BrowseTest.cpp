@@ -269,3 +269,13 @@ TEST_F(EmptyTable, ResetFailsWithAnEmptyMessage) {
     EXPECT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(navigation(), QStringLiteral("----"));
 }
+
+TEST_F(Browse, EnterPressesFirst) {
+    search();
+    button("cmdNext")->click();
+    button("cmdNext")->click();
+    child<QWidget>("txtPatch")->setFocus();
+    QTest::keyClick(child<QWidget>("txtPatch"), Qt::Key_Return);
+    EXPECT_EQ(box("txtPatch"), QStringLiteral("101"));
+    EXPECT_EQ(counter(), QStringLiteral("Patch 0 of 5 found."));
+}

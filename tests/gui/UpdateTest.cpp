@@ -181,3 +181,44 @@ TEST_F(Update, ErrorsArePassedOverFiveTimesThenTheRunEnds) {
     EXPECT_TRUE(dialogs.messages().back().text.contains(QStringLiteral("left as it was")));
     EXPECT_TRUE(window->Data1->isReadOnly());
 }
+
+namespace {
+
+// Records the counter's text each time it is painted.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(TextBox* box) : m_box(box) { box->viewport()->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            (texts.isEmpty() || texts.back() != m_box->text())) {
+            texts << m_box->text();
+        }
+        return false;
+    }
+
+private:
+    TextBox* m_box;
+};
+
+}  // namespace
+
+TEST_F(Update, ProgressIsRepaintedEveryHundredPasses) {
+    std::vector<std::string> header{kDateLine};
+    for (int i = 0; i < 250; ++i) {
+        header.push_back("no entry on this line");
+    }
+    dialogs.answerInput(writeDocument(header, {}));
+    PaintSpy spy(child<TextBox>("txtcounter"));
+    update();
+    const QStringList expected{
+        QStringLiteral("Updating program please wait."),
+        QStringLiteral("Updating program please wait.\r\n100 lines read of full.out."),
+        QStringLiteral("Updating program please wait.\r\n200 lines read of full.out."),
+    };
+    ASSERT_GE(spy.texts.size(), 3);
+    EXPECT_EQ(spy.texts.mid(0, 3), expected);
+    EXPECT_EQ(patchNumbers(), QStringList{"(summary)"});
+}

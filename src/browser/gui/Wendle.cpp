@@ -384,7 +384,6 @@ void Wendle::exitProgram() {
 }
 
 void Wendle::closeEvent(QCloseEvent* event) {
-    m_closing = true;
     for (const QPointer<QWidget>& w : m_windows) {
         if (w) {
             w->close();

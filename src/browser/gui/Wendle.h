@@ -101,7 +101,6 @@ private:
     int m_position = 0;
     int m_count = 0;
     std::vector<QPointer<QWidget>> m_windows;
-    bool m_closing = false;
     qint16 m_errorCount = 0;
 
 public:
