@@ -4,6 +4,7 @@
 #include "update/DocumentReader.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 // The reading loop of the update: header, then one pass per body line examined, handing each
@@ -40,6 +41,8 @@ public:
     // document, decide whether to import at all) before any entry. The bytes must outlive
     // the scan. A store function may throw to end the run; the scan holds nothing to undo.
     explicit DocumentScan(std::string_view document);
+    // The scan keeps a view of the document: a temporary would be gone before the loop runs.
+    explicit DocumentScan(std::string&&) = delete;
 
     const DocumentDate& date() const { return m_date; }
 

@@ -106,7 +106,8 @@ TEST(DocumentScan, BodyBeginsAfterTheDateLine) {
         {{status, "", "", ""}, {}, false},
     };
     for (const Case& c : cases) {
-        DocumentScan s(joined(c.lines));
+        const std::string document = joined(c.lines);
+        DocumentScan s(document);
         std::vector<PatchRecord> records;
         s.run([&records](const PatchRecord& r) { records.push_back(r); });
         EXPECT_EQ(s.date().found, c.dated);
@@ -220,7 +221,8 @@ TEST(DocumentScan, OldDocumentDropsExportEntries) {
     append(lines, oldEntry("13", "EX-UNTR"));
     append(lines, oldEntry("14", "EX-LIM"));
     append(lines, oldEntry("15", "OBSOLETE"));
-    DocumentScan s(joined(lines));
+    const std::string document = joined(lines);
+    DocumentScan s(document);
     std::vector<OldPatchRecord> records;
     const ScanResult r =
         s.runOld([&records](const OldPatchRecord& rec) { records.push_back(rec); });
@@ -239,7 +241,8 @@ TEST(DocumentScan, OldDocumentDropsExportEntries) {
 TEST(DocumentScan, OldDocumentWithoutDateImportsNothing) {
     const std::vector<std::string> lines{"a", "b", "c", "d", placed({{2, "11"}, {8, "RELEASED"}}),
                                          "",  "",  ""};
-    DocumentScan s(joined(lines));
+    const std::string document = joined(lines);
+    DocumentScan s(document);
     int stored = 0;
     const ScanResult r = s.runOld([&stored](const OldPatchRecord&) { ++stored; });
     EXPECT_FALSE(s.date().found);
