@@ -1,5 +1,8 @@
 #include "platform/Cp1252.h"
+#include "platform/FixedPath.h"
 #include "platform/TextFile.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,4 +45,29 @@ TEST(Cp1252, RoundTripsTheWholeCodePage) {
     EXPECT_EQ(text.at(0xE9), QChar(0xE9));
     EXPECT_EQ(toCp1252(text), all);
     EXPECT_EQ(toCp1252(QStringLiteral("a\u4E2Db")), QByteArray("a?b"));
+}
+
+TEST(TextFile, WritesWindows1252WithCrLfAndReadsItBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    writeTextLines(path, {QStringLiteral("LPAT 0101"), QStringLiteral("caf\u00e9 \u20ac"), QString()});
+    EXPECT_EQ(readFileBytes(path), QByteArray("LPAT 0101\r\ncaf\xe9 \x80\r\n\r\n"));
+    EXPECT_EQ(readTextLines(path),
+              (QStringList{QStringLiteral("LPAT 0101"), QStringLiteral("caf\u00e9 \u20ac"), QString()}));
+    try {
+        readFileBytes(dir.filePath(QStringLiteral("absent.txt")));
+        FAIL();
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("File not found"));
+    }
+    EXPECT_THROW(writeTextLines(dir.filePath(QStringLiteral("no/such/dir/x.txt")), {}), FileError);
+}
+
+TEST(FixedPath, MapsTheDriveToTheHomeFolder) {
+    EXPECT_EQ(mapFixedPath(QStringLiteral("C:\\patchlst.txt"), QStringLiteral("/home/eng")),
+              QStringLiteral("/home/eng/patchlst.txt"));
+    EXPECT_EQ(mapFixedPath(QStringLiteral("c:\\ZELINFO\\FULLOUT\\FULLYAV.OUT"), QStringLiteral("/home/eng/")),
+              QStringLiteral("/home/eng/ZELINFO/FULLOUT/FULLYAV.OUT"));
+    EXPECT_EQ(mapFixedPath(QStringLiteral("/already/here.txt"), QStringLiteral("/home/eng")),
+              QStringLiteral("/already/here.txt"));
 }
