@@ -45,7 +45,6 @@ public:
     bool isBOF() const { return m_rowIds.empty() || m_index < 0; }
     bool isEOF() const { return m_rowIds.empty() || m_index >= recordCount(); }
     bool hasCurrent() const { return !isBOF() && !isEOF(); }
-    int absolutePosition() const { return hasCurrent() ? m_index : -1; }
 
     void moveFirst();
     void moveLast();

@@ -46,8 +46,6 @@ QString Settings::supportEmail() const {
     return value("SupportEmail", QStringLiteral("wendle.support@nyvo.example"));
 }
 
-QString Settings::fileName() const { return m_settings->fileName(); }
-
 std::vector<CardEntry> Settings::defaultFirmwareCards() {
     return {
         {QStringLiteral("CPU Main Processor"), QStringLiteral("CPU Main Proc.")},

@@ -33,8 +33,6 @@ public:
     // 16 entries in menu order; the first three list their rows unsorted.
     std::vector<CardEntry> firmwareCards() const;
 
-    QString fileName() const;
-
     static QString defaultDatabasePath();
     static std::vector<CardEntry> defaultFirmwareCards();
 

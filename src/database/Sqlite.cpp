@@ -54,8 +54,6 @@ void Database::exec(const char* sql) {
     }
 }
 
-int64_t Database::changes() const { return sqlite3_changes(m_db); }
-
 void Database::fail(int code) const {
     throw DbError(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
@@ -143,12 +141,6 @@ QString Statement::text(int column) const {
         s = QLatin1String("");  // an empty value is still a value
     }
     return s;
-}
-
-std::string_view Statement::utf8(int column) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    const int n = sqlite3_column_bytes(m_stmt, column);
-    return p ? std::string_view(p, static_cast<size_t>(n)) : std::string_view();
 }
 
 int64_t Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }

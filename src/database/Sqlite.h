@@ -30,7 +30,6 @@ public:
     const QString& path() const { return m_path; }
 
     void exec(const char* sql);
-    int64_t changes() const;
 
     // Throws DbError carrying the connection's current error.
     [[noreturn]] void fail(int code) const;
@@ -63,7 +62,6 @@ public:
     QString columnName(int column) const;
     bool isNull(int column) const;
     QString text(int column) const;  // NULL reads as a null QString
-    std::string_view utf8(int column) const;
     int64_t int64(int column) const;
 
 private:

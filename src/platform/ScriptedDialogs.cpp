@@ -3,11 +3,7 @@
 namespace wendle {
 
 void ScriptedDialogs::messageBox(const QString& text, const QString& title, Icon icon) {
-    Shown shown{Shown::Message, text, title.isEmpty() ? kProgramTitle : title, icon, {}, {}};
-    m_shown.push_back(shown);
-    if (m_messageHook) {
-        m_messageHook(shown);
-    }
+    m_shown.push_back({Shown::Message, text, title.isEmpty() ? kProgramTitle : title, icon, {}, {}});
 }
 
 QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
@@ -33,17 +29,6 @@ QString ScriptedDialogs::openFile(const OpenFileOptions& options) {
 
 void ScriptedDialogs::setBusy(bool busy) {
     m_busyDepth += busy ? 1 : -1;
-    if (busy) {
-        ++m_busyEntries;
-    }
-}
-
-bool ScriptedDialogs::progress(const QString& label, qint64, qint64) {
-    ++m_progressCalls;
-    if (m_progressLabels.isEmpty() || m_progressLabels.back() != label) {
-        m_progressLabels << label;
-    }
-    return m_stopProgressAfter < 0 || m_progressCalls < m_stopProgressAfter;
 }
 
 std::vector<ScriptedDialogs::Shown> ScriptedDialogs::messages() const {
@@ -59,9 +44,6 @@ std::vector<ScriptedDialogs::Shown> ScriptedDialogs::messages() const {
 void ScriptedDialogs::clear() {
     m_shown.clear();
     m_beeps = 0;
-    m_busyEntries = 0;
-    m_progressCalls = 0;
-    m_progressLabels.clear();
 }
 
 }  // namespace wendle

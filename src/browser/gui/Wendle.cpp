@@ -1,14 +1,5 @@
 #include "browser/gui/Wendle.h"
 
-#include "database/DataSource.h"
-#include "database/DbError.h"
-#include "database/PatchDatabase.h"
-#include "database/Schema.h"
-#include "database/Settings.h"
-#include "database/SoftwareLevel.h"
-#include "platform/Dialogs.h"
-#include "platform/gui/TextBox.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +10,15 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+
+#include "database/DataSource.h"
+#include "database/DbError.h"
+#include "database/PatchDatabase.h"
+#include "database/Schema.h"
+#include "database/Settings.h"
+#include "database/SoftwareLevel.h"
+#include "platform/Dialogs.h"
+#include "platform/gui/TextBox.h"
 
 namespace wendle {
 
@@ -134,8 +134,8 @@ void Wendle::buildControls() {
     const int right = 712;
     auto* frame = named(new QGroupBox(body), QStringLiteral("fraTotal"));
     frame->setGeometry(right, 2, 256, 48);
-    auto* totalLabel = label(frame, QStringLiteral("Total Number of Patches In Database is"), 6,
-                             4, 244, 16);
+    auto* totalLabel =
+        label(frame, QStringLiteral("Total Number of Patches In Database is"), 6, 4, 244, 16);
     totalLabel->setObjectName(QStringLiteral("lblTotal"));
     txtCount = lineBox(frame, QStringLiteral("txtCount"), 170, 22, 80, 20);
     txtCount->setFrame(false);
@@ -195,7 +195,6 @@ void Wendle::buildControls() {
     txtLoadpatch = textBox(body, QStringLiteral("txtLoadpatch"), kMargin, 384, fullWidth, 48);
     txtSearch = textBox(body, QStringLiteral("txtSearch"), kMargin, 440, fullWidth, 52);
 
-
     connect(cmdReset, &QPushButton::clicked, this, &Wendle::CmdReset_Click);
     connect(cmdSearchDatabase, &QPushButton::clicked, this, &Wendle::cmdSearchDatabase_Click);
     connect(cmdFind, &QPushButton::clicked, this, &Wendle::cmdFind_Click);
@@ -229,31 +228,32 @@ void Wendle::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
 
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    mnuCheckPatch = file->addAction(QStringLiteral("&Check Patch List For Later Released Patches."));
-    mnuCheckPatch->setObjectName(QStringLiteral("mnuCheckPatch"));
+    QMenu* file = named(bar->addMenu(QStringLiteral("&File")), QStringLiteral("mnuFile"));
+    mnuCheckPatch =
+        named(file->addAction(QStringLiteral("&Check Patch List For Later Released Patches.")),
+              QStringLiteral("mnuCheckPatch"));
     mnuCheckPatch->setCheckable(true);
     mnuCheckPatch->setChecked(false);
-    mnuImportDatabase = file->addAction(QStringLiteral("Import Existing Database..."));
-    mnuImportDatabase->setObjectName(QStringLiteral("mnuImportDatabase"));
+    mnuImportDatabase = named(file->addAction(QStringLiteral("Import Existing Database...")),
+                              QStringLiteral("mnuImportDatabase"));
     file->addSeparator();
-    mnuExit = file->addAction(QStringLiteral("E&xit"));
-    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    mnuExit = named(file->addAction(QStringLiteral("E&xit")), QStringLiteral("mnuExit"));
 
-    QMenu* software = bar->addMenu(QStringLiteral("&Software Level"));
-    software->setObjectName(QStringLiteral("mnuSoftwareLevel"));
+    QMenu* software =
+        named(bar->addMenu(QStringLiteral("&Software Level")), QStringLiteral("mnuSoftwareLevel"));
     const auto levels = currentLevels();
     for (size_t i = 0; i < levels.size(); ++i) {
         mnuLevels[i] = addFilterAction(software, levels[i].captionText(),
                                        QStringLiteral("mnu") + levels[i].digits());
-        connect(mnuLevels[i], &QAction::triggered, this, [this, i] { onLevel(static_cast<int>(i)); });
+        connect(mnuLevels[i], &QAction::triggered, this,
+                [this, i] { onLevel(static_cast<int>(i)); });
     }
-    mnuSoftwareAll = addFilterAction(software, QStringLiteral("&All"), QStringLiteral("mnuSoftwareAll"));
+    mnuSoftwareAll =
+        addFilterAction(software, QStringLiteral("&All"), QStringLiteral("mnuSoftwareAll"));
     connect(mnuSoftwareAll, &QAction::triggered, this, [this] { onLevel(-1); });
 
-    QMenu* application = bar->addMenu(QStringLiteral("&Application"));
-    application->setObjectName(QStringLiteral("mnuApplication"));
+    QMenu* application =
+        named(bar->addMenu(QStringLiteral("&Application")), QStringLiteral("mnuApplication"));
     const auto apps = applicationItems();
     for (size_t i = 0; i < apps.size(); ++i) {
         QString name = QString::fromLatin1(apps[i].caption);
@@ -267,19 +267,19 @@ void Wendle::buildMenus() {
         addFilterAction(application, QStringLiteral("&All"), QStringLiteral("mnuApplicationAll"));
     connect(mnuApplicationAll, &QAction::triggered, this, [this] { onApplication(-1); });
 
-    QMenu* status = bar->addMenu(QStringLiteral("&Status"));
-    status->setObjectName(QStringLiteral("mnuStatus"));
+    QMenu* status = named(bar->addMenu(QStringLiteral("&Status")), QStringLiteral("mnuStatus"));
     const auto statuses = statusItems();
     for (size_t i = 0; i < statuses.size(); ++i) {
         mnuStatuses[i] = addFilterAction(status, QString::fromLatin1(statuses[i].caption),
                                          QString::fromLatin1(statuses[i].objectName));
-        connect(mnuStatuses[i], &QAction::triggered, this, [this, i] { onStatus(static_cast<int>(i)); });
+        connect(mnuStatuses[i], &QAction::triggered, this,
+                [this, i] { onStatus(static_cast<int>(i)); });
     }
     mnuStatusAll = addFilterAction(status, QStringLiteral("&All"), QStringLiteral("mnuStatusAll"));
     connect(mnuStatusAll, &QAction::triggered, this, [this] { onStatus(-1); });
 
-    QMenu* recommended = bar->addMenu(QStringLiteral("Re&commended"));
-    recommended->setObjectName(QStringLiteral("mnuRecommendedMenu"));
+    QMenu* recommended =
+        named(bar->addMenu(QStringLiteral("Re&commended")), QStringLiteral("mnuRecommendedMenu"));
     mnuRecommended = addFilterAction(recommended, QStringLiteral("Reco&mmended Patches Only"),
                                      QStringLiteral("mnuRecommended"));
     connect(mnuRecommended, &QAction::triggered, this, [this] {
@@ -288,8 +288,8 @@ void Wendle::buildMenus() {
         cmdSearch_Click();
     });
 
-    QMenu* incorporated = bar->addMenu(QStringLiteral("I&ncorporated"));
-    incorporated->setObjectName(QStringLiteral("mnuIncorporatedMenu"));
+    QMenu* incorporated =
+        named(bar->addMenu(QStringLiteral("I&ncorporated")), QStringLiteral("mnuIncorporatedMenu"));
     mnuIncorporated = addFilterAction(incorporated, QStringLiteral("I&ncorporated"),
                                       QStringLiteral("mnuIncorporated"));
     // Takes effect at the next search; nothing else changes now.
@@ -298,24 +298,18 @@ void Wendle::buildMenus() {
         syncFilterTicks();
     });
 
-    mnuOldPatches = bar->addAction(QStringLiteral("&Old Patches"));
-    mnuOldPatches->setObjectName(QStringLiteral("mnuOldPatches"));
-    mnuFirmware = bar->addAction(QStringLiteral("Fir&mware"));
-    mnuFirmware->setObjectName(QStringLiteral("mnuFirmware"));
-    mnuUpdate = bar->addAction(QStringLiteral("&Update"));
-    mnuUpdate->setObjectName(QStringLiteral("mnuUpdate"));
-    mnuDisplay = bar->addAction(QStringLiteral("&Display Patch List"));
-    mnuDisplay->setObjectName(QStringLiteral("mnuDisplay"));
+    mnuOldPatches =
+        named(bar->addAction(QStringLiteral("&Old Patches")), QStringLiteral("mnuOldPatches"));
+    mnuFirmware = named(bar->addAction(QStringLiteral("Fir&mware")), QStringLiteral("mnuFirmware"));
+    mnuUpdate = named(bar->addAction(QStringLiteral("&Update")), QStringLiteral("mnuUpdate"));
+    mnuDisplay =
+        named(bar->addAction(QStringLiteral("&Display Patch List")), QStringLiteral("mnuDisplay"));
     connect(mnuDisplay, &QAction::triggered, this, &Wendle::mnuDisplay_Click);
 
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnuHelpMenu"));
-    mnuHelp = help->addAction(QStringLiteral("&Help"));
-    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuSupport = help->addAction(QStringLiteral("&Support"));
-    mnuSupport->setObjectName(QStringLiteral("mnuSupport"));
-    mnuAbout = help->addAction(QStringLiteral("&About"));
-    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    QMenu* help = named(bar->addMenu(QStringLiteral("&Help")), QStringLiteral("mnuHelpMenu"));
+    mnuHelp = named(help->addAction(QStringLiteral("&Help")), QStringLiteral("mnuHelp"));
+    mnuSupport = named(help->addAction(QStringLiteral("&Support")), QStringLiteral("mnuSupport"));
+    mnuAbout = named(help->addAction(QStringLiteral("&About")), QStringLiteral("mnuAbout"));
 
     connect(mnuExit, &QAction::triggered, this, &Wendle::exitProgram);
     // Windows that come with later work: harmless until then.
@@ -352,11 +346,13 @@ bool Wendle::load() {
         exitProgram();
         return false;
     }
-    Data1 = named(new DataSource(m_db->db(), QStringLiteral("Data1"), this), QStringLiteral("Data1"));
+    Data1 =
+        named(new DataSource(m_db->db(), QStringLiteral("Data1"), this), QStringLiteral("Data1"));
     Data1->setRecordSource(Query::wholeTable(table::FullOut));
     Data1->setReadOnly(true);
     connect(Data1, &DataSource::currentChanged, this, &Wendle::showBoundFields);
-    Data2 = named(new DataSource(m_db->db(), QStringLiteral("Data2"), this), QStringLiteral("Data2"));
+    Data2 =
+        named(new DataSource(m_db->db(), QStringLiteral("Data2"), this), QStringLiteral("Data2"));
     Data2->setRecordSource(Query::wholeTable(table::Loadpatch));
     try {
         Data1->refresh();

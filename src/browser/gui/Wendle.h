@@ -67,10 +67,6 @@ public:
     const SearchFilter& filter() const { return m_filter; }
     DataSource* data1() const { return Data1; }
     PatchDatabase* database() const { return m_db.get(); }
-    Dialogs& dialogs() const { return m_dialogs; }
-    Settings& settings() const { return m_settings; }
-    int position() const { return m_position; }
-    int count() const { return m_count; }
 
     // Other windows open over this one and close with it, in the order registered.
     void registerWindow(QWidget* window);
