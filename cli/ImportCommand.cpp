@@ -24,11 +24,11 @@ public:
         auto db = context.openDatabase();
 
         // A progress line on a terminal only; scripts get the summary alone.
-        const qint64 totalLines = std::max<qint64>(1, document.count('\n') + document.count('\r') -
-                                                          document.count("\r\n"));
         int errors = 0;
         update::UpdateCallbacks callbacks;
         if (context.errIsTerminal) {
+            const qint64 totalLines = std::max<qint64>(
+                1, document.count('\n') + document.count('\r') - document.count("\r\n"));
             callbacks.progress = [&](int passes) {
                 const int percent = static_cast<int>(std::min<qint64>(100, passes * 100 / totalLines));
                 const int filled = percent / 4;

@@ -356,7 +356,6 @@ bool Wendle::load() {
     Data2->setRecordSource(Query::wholeTable(table::Loadpatch));
     try {
         Data1->refresh();
-        Data2->refresh();
     } catch (const DbError&) {
         // A damaged table shows at the first Reset, which reports it.
     }
