@@ -1,8 +1,8 @@
+#include <QApplication>
+
 #include "browser/gui/Wendle.h"
 #include "database/Settings.h"
 #include "platform/gui/QtDialogs.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

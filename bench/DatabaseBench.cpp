@@ -1,3 +1,8 @@
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
 #include "DemoData.h"
 #include "browser/SearchFilter.h"
 #include "database/DataSource.h"
@@ -8,12 +13,6 @@
 #include "database/TableWriter.h"
 #include "update/DocumentScan.h"
 #include "update/UpdateRun.h"
-
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <memory>
 
 using namespace wendle;
 
@@ -26,13 +25,16 @@ const QByteArray& document() {
     return doc;
 }
 
-std::string_view bytes(const QByteArray& d) { return {d.constData(), static_cast<size_t>(d.size())}; }
+std::string_view bytes(const QByteArray& d) {
+    return {d.constData(), static_cast<size_t>(d.size())};
+}
 
 // One encrypted database holding FULL OUT rebuilt from a 25,000-entry document.
 PatchDatabase& filledDatabase() {
     static QTemporaryDir dir;
     static std::unique_ptr<PatchDatabase> db = [] {
-        auto created = PatchDatabase::create(dir.filePath(QStringLiteral("bench.db")), QStringLiteral("pw"));
+        auto created =
+            PatchDatabase::create(dir.filePath(QStringLiteral("bench.db")), QStringLiteral("pw"));
         update::rebuildFullOut(created->db(), bytes(document()), {}, {});
         return created;
     }();
@@ -45,7 +47,8 @@ void BM_JetLikeMatch(benchmark::State& state) {
         const char* value;
     };
     static const Case cases[] = {
-        {"*routing*", "A DPNSS trunk call drops after the routing table is changed on the console."},
+        {"*routing*",
+         "A DPNSS trunk call drops after the routing table is changed on the console."},
         {"*R*", "R"},
         {"*[a-c]#*", "The console shows b7 after the first digit"},
         {"***", "anything at all"},
@@ -104,7 +107,8 @@ BENCHMARK(BM_SearchDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // encrypted database in one transaction.
 void BM_ImportDocument(benchmark::State& state) {
     QTemporaryDir dir;
-    auto db = PatchDatabase::create(dir.filePath(QStringLiteral("import.db")), QStringLiteral("pw"));
+    auto db =
+        PatchDatabase::create(dir.filePath(QStringLiteral("import.db")), QStringLiteral("pw"));
     for (auto _ : state) {
         update::rebuildFullOut(db->db(), bytes(document()), {}, {});
     }
@@ -114,7 +118,8 @@ BENCHMARK(BM_ImportDocument)->Unit(benchmark::kMillisecond);
 
 void BM_InsertRowsOnly(benchmark::State& state) {
     QTemporaryDir dir;
-    auto db = PatchDatabase::create(dir.filePath(QStringLiteral("insert.db")), QStringLiteral("pw"));
+    auto db =
+        PatchDatabase::create(dir.filePath(QStringLiteral("insert.db")), QStringLiteral("pw"));
     // The same values, prepared beforehand, so only the engine's work is timed.
     std::vector<QStringList> rows;
     update::DocumentScan scan(bytes(document()));

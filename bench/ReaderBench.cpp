@@ -1,10 +1,10 @@
-#include "DemoData.h"
-#include "update/DocumentReader.h"
-#include "update/DocumentScan.h"
-
 #include <benchmark/benchmark.h>
 
 #include <string_view>
+
+#include "DemoData.h"
+#include "update/DocumentReader.h"
+#include "update/DocumentScan.h"
 
 using namespace wendle;
 

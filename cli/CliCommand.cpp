@@ -1,13 +1,12 @@
 #include "CliCommand.h"
 
+#include <QProcessEnvironment>
+#include <ostream>
+
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
 #include "platform/TextFile.h"
-
-#include <QProcessEnvironment>
-
-#include <ostream>
 
 namespace wendle::cli {
 
@@ -15,9 +14,7 @@ std::unique_ptr<PatchDatabase> Context::openDatabase() const {
     return std::make_unique<PatchDatabase>(dbPath, password);
 }
 
-bool Args::flag(const QString& name) {
-    return m_args.removeAll(name) > 0;
-}
+bool Args::flag(const QString& name) { return m_args.removeAll(name) > 0; }
 
 QString Args::value(const QString& name) {
     const qsizetype i = m_args.indexOf(name);

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -26,8 +25,8 @@ public:
 struct Context {
     std::ostream& out;
     std::ostream& err;
-    QString dbPath;      // --db, or the DatabasePath setting
-    QString password;    // WENDLE_DB_PASSWORD, or the DatabasePassword setting
+    QString dbPath;    // --db, or the DatabasePath setting
+    QString password;  // WENDLE_DB_PASSWORD, or the DatabasePassword setting
     const Settings& settings;
     bool errIsTerminal = false;
 

@@ -1,5 +1,6 @@
-#include "CliCommand.h"
 #include "Commands.h"
+
+#include "CliCommand.h"
 
 namespace wendle::cli {
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CliCommand.h"
-
 #include "browser/SearchFilter.h"
 
 namespace wendle::cli {

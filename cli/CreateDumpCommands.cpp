@@ -1,16 +1,14 @@
-#include "Commands.h"
-#include "Tsv.h"
+#include <QFile>
+#include <QFileInfo>
+#include <ostream>
 
+#include "Commands.h"
+#include "DemoDatabase.h"
+#include "Tsv.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Settings.h"
 #include "database/Sqlite.h"
-#include "DemoDatabase.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <ostream>
 
 namespace wendle::cli {
 namespace {
@@ -56,9 +54,9 @@ public:
         } else {
             build(context.dbPath, sample, context);
         }
-        write(context.out, QStringLiteral("created %1%2\n")
-                               .arg(context.dbPath, sample ? QStringLiteral(" with demo data")
-                                                           : QString()));
+        write(context.out,
+              QStringLiteral("created %1%2\n")
+                  .arg(context.dbPath, sample ? QStringLiteral(" with demo data") : QString()));
         return 0;
     }
 

@@ -1,11 +1,10 @@
-#include "Commands.h"
+#include <ostream>
 
+#include "Commands.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
 #include "platform/TextFile.h"
 #include "update/UpdateRun.h"
-
-#include <ostream>
 
 namespace wendle::cli {
 namespace {
@@ -30,7 +29,8 @@ public:
             const qint64 totalLines = std::max<qint64>(
                 1, document.count('\n') + document.count('\r') - document.count("\r\n"));
             callbacks.progress = [&](int passes) {
-                const int percent = static_cast<int>(std::min<qint64>(100, passes * 100 / totalLines));
+                const int percent =
+                    static_cast<int>(std::min<qint64>(100, passes * 100 / totalLines));
                 const int filled = percent / 4;
                 context.err << "\r[" << std::string(static_cast<size_t>(filled), '#')
                             << std::string(static_cast<size_t>(25 - filled), ' ') << "] " << percent
@@ -39,19 +39,21 @@ public:
         }
         // The same allowance as the window: five errors passed over, then the run ends.
         callbacks.error = [&](const QString& message) {
-            write(context.err, QStringLiteral("\rwendle-cli: warning: ") + message + QLatin1Char('\n'));
+            write(context.err,
+                  QStringLiteral("\rwendle-cli: warning: ") + message + QLatin1Char('\n'));
             return ++errors <= 5;
         };
         update::UpdateOutcome outcome;
         try {
             if (old) {
-                outcome = update::rebuildOldFullOut(db->db(), std::string_view(document.constData(), document.size()),
-                                                    callbacks);
+                outcome = update::rebuildOldFullOut(
+                    db->db(), std::string_view(document.constData(), document.size()), callbacks);
             } else {
                 update::UpdateOptions options;
                 options.supportPageAddress = context.settings.supportPageAddress();
-                outcome = update::rebuildFullOut(db->db(), std::string_view(document.constData(), document.size()),
-                                                 options, callbacks);
+                outcome = update::rebuildFullOut(
+                    db->db(), std::string_view(document.constData(), document.size()), options,
+                    callbacks);
             }
         } catch (const update::UpdateAborted& e) {
             if (context.errIsTerminal) {
@@ -68,11 +70,11 @@ public:
                                    .arg(update::kMaxPasses)
                                    .arg(outcome.scan.unreadLines));
         }
-        write(context.out, QStringLiteral("imported %1 patches into %2, document dated %3\n")
-                               .arg(outcome.recordsStored)
-                               .arg(old ? QStringLiteral("OLD FULL OUT") : QStringLiteral("FULL OUT"))
-                               .arg(outcome.date.found ? outcome.date.date
-                                                       : QStringLiteral("(no date line)")));
+        write(context.out,
+              QStringLiteral("imported %1 patches into %2, document dated %3\n")
+                  .arg(outcome.recordsStored)
+                  .arg(old ? QStringLiteral("OLD FULL OUT") : QStringLiteral("FULL OUT"))
+                  .arg(outcome.date.found ? outcome.date.date : QStringLiteral("(no date line)")));
         return 0;
     }
 };

@@ -1,9 +1,8 @@
-#include "Commands.h"
+#include <ostream>
 
+#include "Commands.h"
 #include "database/MdbImport.h"
 #include "database/PatchDatabase.h"
-
-#include <ostream>
 
 namespace wendle::cli {
 namespace {

@@ -1,6 +1,5 @@
 #include "Commands.h"
 #include "Tsv.h"
-
 #include "browser/SearchFilter.h"
 #include "database/PatchDatabase.h"
 #include "database/SoftwareLevel.h"
@@ -33,10 +32,12 @@ SearchOptions parseSearchOptions(Args& args) {
     }
 
     const QString application = args.value(QStringLiteral("--application"));
-    if (!application.isEmpty() && application.compare(QStringLiteral("All"), Qt::CaseInsensitive) != 0) {
+    if (!application.isEmpty() &&
+        application.compare(QStringLiteral("All"), Qt::CaseInsensitive) != 0) {
         const auto apps = applicationItems();
         for (size_t i = 0; i < apps.size(); ++i) {
-            if (application.compare(QString::fromLatin1(apps[i].keyword), Qt::CaseInsensitive) == 0) {
+            if (application.compare(QString::fromLatin1(apps[i].keyword), Qt::CaseInsensitive) ==
+                0) {
                 f.application = static_cast<int>(i);
                 f.applicationKeyword = f.applicationCaption = QString::fromLatin1(apps[i].keyword);
             }

@@ -1,10 +1,9 @@
-#include "CliCommand.h"
+#include <unistd.h>
 
 #include <QCoreApplication>
-
 #include <iostream>
 
-#include <unistd.h>
+#include "CliCommand.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,14 +1,14 @@
 // Feeds arbitrary bytes to the document reader as a whole document. Besides crashes and
 // address errors it traps on broken promises: field widths, level codes, the pass bound, and
 // agreement with a plain reading loop over splitLines.
-#include "platform/TextFile.h"
-#include "update/DocumentReader.h"
-#include "update/DocumentScan.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "platform/TextFile.h"
+#include "update/DocumentReader.h"
+#include "update/DocumentScan.h"
 
 using namespace wendle;
 using namespace wendle::update;

@@ -8,7 +8,7 @@ packages=(
   libsqlcipher-dev sqlcipher
   mdbtools mdbtools-dev libglib2.0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick fonts-dejavu-core
 )
 missing=()

@@ -1,13 +1,13 @@
 #include "DemoData.h"
 
-#include "database/SoftwareLevel.h"
-#include "platform/Cp1252.h"
-#include "update/DocumentScan.h"
-
 #include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "database/SoftwareLevel.h"
+#include "platform/Cp1252.h"
+#include "update/DocumentScan.h"
 
 namespace wendle::demo {
 namespace {
@@ -342,12 +342,12 @@ std::string replacementText(Random& rng, const std::vector<BasePatch>& base, siz
     const size_t later = index + 1 + rng.below(40);
     const std::string number = later < base.size() ? base[later].number : "none";
     switch (rng.below(3)) {
-    case 0:
-        return "Use " + number;
-    case 1:
-        return "Replaced by " + number;
-    default:
-        return "See " + number + " for the fix";
+        case 0:
+            return "Use " + number;
+        case 1:
+            return "Replaced by " + number;
+        default:
+            return "See " + number + " for the fix";
     }
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "database/PatchRecord.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "database/PatchRecord.h"
 
 // Made-up but realistic data for the demo database, the tests and the benchmarks. Everything
 // is a pure function of its arguments: the same arguments give the same bytes on every

@@ -1,14 +1,13 @@
 // wendle-gendoc: writes a made-up patch document for demos, manual tests and benchmarks.
-#include "DemoData.h"
-
 #include <QByteArray>
 #include <QFile>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "DemoData.h"
 
 namespace {
 

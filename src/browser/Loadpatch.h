@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database/DataSource.h"
-
 #include <QStringList>
+
+#include "database/DataSource.h"
 
 namespace wendle {
 

@@ -9,15 +9,24 @@ namespace wendle {
 namespace {
 
 constexpr std::array<ApplicationItem, 18> kApplications{{
-    {"ACD", 'A', "ACD"},           {"AC15", '1', "AC15"},
-    {"KELF", 'E', "KELF"},         {"Basic Rate", 'B', "Basic Rate"},
-    {"Console", 'C', "Console"},   {"Cordless", 'O', "Cordless"},
-    {"DASS", 'D', "DASS"},         {"WUB", 'U', "WUB"},
-    {"DPNSS", 'P', "DPNSS"},       {"RVQ", 'V', "RVQ"},
-    {"K73", '7', "K73"},           {"OWLA", 'O', "OWLA"},
-    {"Pelo", 'P', "Pelo"},         {"Keysystem", 'K', "Keysystem"},
-    {"LCR", 'L', "LCR"},           {"Q931", '9', "Q931"},
-    {"TAPI", 'T', "TAPI"},         {"Qel", 'Q', "qel"},
+    {"ACD", 'A', "ACD"},
+    {"AC15", '1', "AC15"},
+    {"KELF", 'E', "KELF"},
+    {"Basic Rate", 'B', "Basic Rate"},
+    {"Console", 'C', "Console"},
+    {"Cordless", 'O', "Cordless"},
+    {"DASS", 'D', "DASS"},
+    {"WUB", 'U', "WUB"},
+    {"DPNSS", 'P', "DPNSS"},
+    {"RVQ", 'V', "RVQ"},
+    {"K73", '7', "K73"},
+    {"OWLA", 'O', "OWLA"},
+    {"Pelo", 'P', "Pelo"},
+    {"Keysystem", 'K', "Keysystem"},
+    {"LCR", 'L', "LCR"},
+    {"Q931", '9', "Q931"},
+    {"TAPI", 'T', "TAPI"},
+    {"Qel", 'Q', "qel"},
 }};
 
 constexpr std::array<StatusItem, kStatusCount> kStatuses{{
@@ -74,8 +83,8 @@ void SearchFilter::reset() {
 
 bool SearchFilter::isDefault() const {
     return (searchString.isEmpty() || searchString == QStringLiteral(" ")) &&
-           levelReference == QStringLiteral("All") &&
-           applicationCaption == QStringLiteral("All") && statusText == QStringLiteral("All");
+           levelReference == QStringLiteral("All") && applicationCaption == QStringLiteral("All") &&
+           statusText == QStringLiteral("All");
 }
 
 QString SearchFilter::computeStatusText() const {
@@ -128,9 +137,10 @@ Query SearchFilter::searchQuery() const {
             conditions << anyField(4, {column});
             q.params << containsPattern(QStringLiteral("*"));
         } else {
-            conditions << QStringLiteral("(wlike(?4, %1) OR wlike(?5, %1))")
-                              .arg(quoteIdentifier(column));
-            q.params << containsPattern(QStringLiteral("Y")) << containsPattern(QStringLiteral("L"));
+            conditions
+                << QStringLiteral("(wlike(?4, %1) OR wlike(?5, %1))").arg(quoteIdentifier(column));
+            q.params << containsPattern(QStringLiteral("Y"))
+                     << containsPattern(QStringLiteral("L"));
         }
     }
     // Eleven terms: an unticked item tests for a blank, which no status holds.
@@ -138,7 +148,7 @@ Query SearchFilter::searchQuery() const {
     const QString status = quoteIdentifier(field::Status);
     for (int i = 0; i <= kStatusCount; ++i) {
         const bool ticked = i < kStatusCount ? statuses[i] : statusAll;
-        const QString value = !ticked             ? QStringLiteral(" ")
+        const QString value = !ticked            ? QStringLiteral(" ")
                               : i < kStatusCount ? QString::fromLatin1(kStatuses[i].keyword)
                                                  : QStringLiteral("*");
         q.params << containsPattern(value);
@@ -152,7 +162,8 @@ Query SearchFilter::searchQuery() const {
 Query SearchFilter::resetQuery(const QString& searchString) {
     Query q;
     q.table = table::FullOut;
-    q.where = anyField(1, {field::PatchNumber, field::Product, field::Application, field::Description});
+    q.where =
+        anyField(1, {field::PatchNumber, field::Product, field::Application, field::Description});
     q.params << containsPattern(searchString);
     return q;
 }
@@ -161,7 +172,8 @@ Query SearchFilter::oldSearchQuery() const {
     Query q;
     q.table = table::OldFullOut;
     QStringList conditions;
-    conditions << anyField(1, {field::PatchNumber, field::Product, field::Application, field::Description});
+    conditions << anyField(
+        1, {field::PatchNumber, field::Product, field::Application, field::Description});
     q.params << containsPattern(searchString);
     conditions << anyField(2, {field::Product, field::Application, field::Description});
     q.params << containsPattern(applicationKeyword);

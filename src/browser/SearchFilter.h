@@ -1,11 +1,10 @@
 #pragma once
 
-#include "database/DataSource.h"
-
 #include <QString>
-
 #include <array>
 #include <span>
+
+#include "database/DataSource.h"
 
 namespace wendle {
 
@@ -36,7 +35,7 @@ struct SearchFilter {
     QString applicationCaption = QStringLiteral("All");
     QString statusText = QStringLiteral("All");
 
-    int level = -1;  // ticked level item (index into the window's level set), -1 for "All"
+    int level = -1;        // ticked level item (index into the window's level set), -1 for "All"
     int application = -1;  // ticked application item, -1 for "All"
     std::array<bool, kStatusCount> statuses{};
     bool statusAll = true;

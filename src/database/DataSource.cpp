@@ -6,8 +6,8 @@
 namespace wendle {
 
 QString Query::selectSql(const QString& columns) const {
-    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") +
-                  quoteIdentifier(table);
+    QString sql =
+        QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + quoteIdentifier(table);
     if (!where.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + where;
     }

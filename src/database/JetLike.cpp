@@ -1,7 +1,8 @@
 #include "database/JetLike.h"
 
-#include <QChar>
 #include <sqlite3.h>
+
+#include <QChar>
 
 namespace wendle {
 namespace {
@@ -115,7 +116,8 @@ JetPattern::JetPattern(const QString& pattern) {
     m_everything = m_tokens.size() == 1 && m_tokens[0].kind == Token::Star;
 
     const size_t count = m_tokens.size();
-    const bool stars = count >= 2 && m_tokens.front().kind == Token::Star && m_tokens.back().kind == Token::Star;
+    const bool stars =
+        count >= 2 && m_tokens.front().kind == Token::Star && m_tokens.back().kind == Token::Star;
     const size_t begin = stars ? 1 : 0;
     const size_t end = stars ? count - 1 : count;
     bool literal = !m_everything;
@@ -147,7 +149,8 @@ bool JetPattern::matchesAsciiLiteral(std::string_view value) const {
             return false;
         }
         for (size_t i = 0; i < n; ++i) {
-            if (lowerAscii(static_cast<unsigned char>(value[i])) != static_cast<unsigned char>(m_literal[i])) {
+            if (lowerAscii(static_cast<unsigned char>(value[i])) !=
+                static_cast<unsigned char>(m_literal[i])) {
                 return false;
             }
         }
@@ -175,23 +178,23 @@ bool JetPattern::matchesAsciiLiteral(std::string_view value) const {
 
 bool JetPattern::matchesToken(const Token& token, char32_t c) const {
     switch (token.kind) {
-    case Token::Literal:
-        return fold(c) == token.ch;
-    case Token::AnyOne:
-        return true;
-    case Token::Digit:
-        return c >= U'0' && c <= U'9';
-    case Token::Class: {
-        const char32_t f = fold(c);
-        bool in = false;
-        for (unsigned r = token.rangeBegin; r < token.rangeEnd && !in; ++r) {
-            const Range& range = m_ranges[r];
-            in = (f >= range.low && f <= range.high) || (c >= range.low && c <= range.high);
+        case Token::Literal:
+            return fold(c) == token.ch;
+        case Token::AnyOne:
+            return true;
+        case Token::Digit:
+            return c >= U'0' && c <= U'9';
+        case Token::Class: {
+            const char32_t f = fold(c);
+            bool in = false;
+            for (unsigned r = token.rangeBegin; r < token.rangeEnd && !in; ++r) {
+                const Range& range = m_ranges[r];
+                in = (f >= range.low && f <= range.high) || (c >= range.low && c <= range.high);
+            }
+            return in != token.negated;
         }
-        return in != token.negated;
-    }
-    case Token::Star:
-        break;
+        case Token::Star:
+            break;
     }
     return false;
 }

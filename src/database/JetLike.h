@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +31,8 @@ private:
     struct Token {
         enum Kind : unsigned char { Literal, AnyOne, Digit, Star, Class } kind;
         bool negated = false;
-        char32_t ch = 0;            // Literal, already folded
-        unsigned rangeBegin = 0;    // Class: index into m_ranges
+        char32_t ch = 0;          // Literal, already folded
+        unsigned rangeBegin = 0;  // Class: index into m_ranges
         unsigned rangeEnd = 0;
     };
 
@@ -56,9 +55,7 @@ private:
 bool jetLike(const QString& value, const QString& pattern);
 
 // The contains test: x occurs in the field. Pattern characters in x keep their meaning.
-inline QString containsPattern(const QString& x) {
-    return QLatin1Char('*') + x + QLatin1Char('*');
-}
+inline QString containsPattern(const QString& x) { return QLatin1Char('*') + x + QLatin1Char('*'); }
 
 // Registers wlike(pattern, value) on the connection: 1 when value matches, 0 otherwise,
 // also 0 when either is NULL. The compiled pattern is kept for the whole statement.

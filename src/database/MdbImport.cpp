@@ -1,19 +1,18 @@
 #include "database/MdbImport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 #include "database/JetValue.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "platform/Cp1252.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStringDecoder>
-
-#include <algorithm>
-#include <cstring>
-#include <memory>
 
 // mdbtools.h includes these inside its extern "C" block, where glib's C++ templates do not
 // compile; having them included first makes those inclusions no-ops.
@@ -206,8 +205,7 @@ float singleAt(const unsigned char* p) {
 class RowReader {
 public:
     RowReader(MdbHandle* mdb, MdbTableDef* def, const QString& file, int64_t fileSize)
-        : m_mdb(mdb), m_def(def), m_file(file), m_fileSize(fileSize),
-          m_buffers(def->num_cols) {
+        : m_mdb(mdb), m_def(def), m_file(file), m_fileSize(fileSize), m_buffers(def->num_cols) {
         // Yes/No values live in the row's null mask; libmdb only hands them out through a
         // bound buffer. OLE fields need one to carry the object's header to the reader.
         for (guint c = 0; c < def->num_cols; ++c) {
@@ -251,53 +249,53 @@ public:
         };
         QString text;
         switch (col->col_type) {
-        case MDB_BYTE:
-            need(1);
-            text = QString::number(p[0]);
-            break;
-        case MDB_INT:
-            need(2);
-            text = QString::number(littleEndian(p, 2));
-            break;
-        case MDB_LONGINT:
-        case MDB_COMPLEX:
-            need(4);
-            text = QString::number(littleEndian(p, 4));
-            break;
-        case MDB_MONEY:
-            need(8);
-            text = jet::currencyText(littleEndian(p, 8));
-            break;
-        case MDB_FLOAT:
-            need(4);
-            text = jet::singleText(singleAt(p));
-            break;
-        case MDB_DOUBLE:
-            need(8);
-            text = jet::doubleText(doubleAt(p));
-            break;
-        case MDB_DATETIME:
-            need(8);
-            text = jet::dateText(doubleAt(p));
-            break;
-        case MDB_NUMERIC:
-            need(17);
-            text = jet::decimalText({p, 17}, col->col_scale);
-            break;
-        case MDB_REPID:
-            need(16);
-            text = jet::guidText({p, 16});
-            break;
-        case MDB_TEXT:
-        case MDB_MEMO:
-            text = textValue(col, p, size);
-            break;
-        case MDB_OLE:
-            text = oleValue(col);
-            break;
-        default:  // MDB_BINARY and anything newer: keep the bytes
-            text = jet::hexText({p, static_cast<size_t>(size)});
-            break;
+            case MDB_BYTE:
+                need(1);
+                text = QString::number(p[0]);
+                break;
+            case MDB_INT:
+                need(2);
+                text = QString::number(littleEndian(p, 2));
+                break;
+            case MDB_LONGINT:
+            case MDB_COMPLEX:
+                need(4);
+                text = QString::number(littleEndian(p, 4));
+                break;
+            case MDB_MONEY:
+                need(8);
+                text = jet::currencyText(littleEndian(p, 8));
+                break;
+            case MDB_FLOAT:
+                need(4);
+                text = jet::singleText(singleAt(p));
+                break;
+            case MDB_DOUBLE:
+                need(8);
+                text = jet::doubleText(doubleAt(p));
+                break;
+            case MDB_DATETIME:
+                need(8);
+                text = jet::dateText(doubleAt(p));
+                break;
+            case MDB_NUMERIC:
+                need(17);
+                text = jet::decimalText({p, 17}, col->col_scale);
+                break;
+            case MDB_REPID:
+                need(16);
+                text = jet::guidText({p, 16});
+                break;
+            case MDB_TEXT:
+            case MDB_MEMO:
+                text = textValue(col, p, size);
+                break;
+            case MDB_OLE:
+                text = oleValue(col);
+                break;
+            default:  // MDB_BINARY and anything newer: keep the bytes
+                text = jet::hexText({p, static_cast<size_t>(size)});
+                break;
         }
         return text.isEmpty() ? QString() : text;
     }
@@ -317,8 +315,8 @@ private:
         // what does not fit; a stored byte never needs more than three bytes of UTF-8.
         const size_t oldBindSize = m_mdb->bind_size;
         mdb_set_bind_size(m_mdb, static_cast<size_t>(stored) * 3 + 16);
-        char* converted = mdb_col_to_string(m_mdb, m_mdb->pg_buf, col->cur_value_start,
-                                            col->col_type, size);
+        char* converted =
+            mdb_col_to_string(m_mdb, m_mdb->pg_buf, col->cur_value_start, col->col_type, size);
         mdb_set_bind_size(m_mdb, oldBindSize);
         if (!converted) {
             return QString();
@@ -352,8 +350,7 @@ QStringList defaultMdbTables() {
     return {table::FullOut, table::OldFullOut, table::Loadpatch, table::Firmware};
 }
 
-MdbImportResult importMdb(PatchDatabase& database, const QString& file,
-                          const QStringList& tables,
+MdbImportResult importMdb(PatchDatabase& database, const QString& file, const QStringList& tables,
                           const std::function<bool(const MdbProgress&)>& progress) {
     const int64_t fileSize = checkJetFile(file);
     HandlePtr mdb(mdb_open(QFile::encodeName(file).constData(), MDB_NOFLAGS));

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -29,7 +28,7 @@ private:
 
 // How far a copy has got. Rows count over all tables of the copy.
 struct MdbProgress {
-    QString table;          // the table being copied, as it is named in our database
+    QString table;  // the table being copied, as it is named in our database
     int64_t rowsCopied = 0;
     int64_t rowsTotal = 0;  // as the Jet file records them
 };

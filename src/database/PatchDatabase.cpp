@@ -1,19 +1,18 @@
 #include "database/PatchDatabase.h"
 
-#include "database/Schema.h"
-#include "database/Settings.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <map>
-#include <mutex>
-
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+#include <mutex>
+
+#include "database/Schema.h"
+#include "database/Settings.h"
 
 namespace wendle {
 
@@ -71,8 +70,9 @@ private:
 
 PatchDatabase::PatchDatabase(const QString& path, const QString& password) : m_path(path) {
     if (!QFileInfo(path).isFile()) {
-        throw DbError(SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'.")
-                                           .arg(QDir::toNativeSeparators(path)));
+        throw DbError(
+            SQLITE_CANTOPEN,
+            QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
     }
     m_lock = std::make_unique<ProcessLock>(path);
     m_db = std::make_unique<Database>(path, password);
@@ -81,8 +81,8 @@ PatchDatabase::PatchDatabase(const QString& path, const QString& password) : m_p
 PatchDatabase::PatchDatabase(const QString& path, const QString& password, CreateTag)
     : m_path(path) {
     if (QFileInfo::exists(path)) {
-        throw DbError(SQLITE_CANTOPEN, QStringLiteral("'%1' already exists.")
-                                           .arg(QDir::toNativeSeparators(path)));
+        throw DbError(SQLITE_CANTOPEN,
+                      QStringLiteral("'%1' already exists.").arg(QDir::toNativeSeparators(path)));
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     m_db = std::make_unique<Database>(path, password, Database::Mode::Create);
@@ -115,13 +115,16 @@ bool PatchDatabase::inUseByAnotherProcess(const QString& path) {
 }
 
 int64_t PatchDatabase::rowCount(const QString& tableName) {
-    Statement st(*m_db, (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(tableName)).toUtf8().toStdString());
+    Statement st(*m_db, (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(tableName))
+                            .toUtf8()
+                            .toStdString());
     st.step();
     return st.int64(0);
 }
 
 bool PatchDatabase::hasTable(const QString& tableName) {
-    Statement st(*m_db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+    Statement st(*m_db,
+                 "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
     st.bind(1, tableName);
     return st.step();
 }

@@ -6,10 +6,9 @@
 namespace wendle {
 
 QStringList fullOutFields() {
-    QStringList fields{field::PatchNumber, field::Issue,       field::Class,
-                       field::Recommended, field::Status,      field::Product,
-                       field::Flags,       field::Description, field::Application,
-                       field::Replacement};
+    QStringList fields{field::PatchNumber, field::Issue,      field::Class, field::Recommended,
+                       field::Status,      field::Product,    field::Flags, field::Description,
+                       field::Application, field::Replacement};
     for (const SoftwareLevel& level : currentLevels()) {
         fields << level.column();
     }
@@ -28,11 +27,16 @@ QStringList oldFullOutFields() {
 QStringList loadpatchFields() { return {field::PatchNumber, field::Issue, field::Software}; }
 
 QStringList firmwareFields() {
-    return {field::Card,        field::PwaCode,
-            field::FirmwareName, field::FirmVersion,
-            field::Prom,        field::PromVersion,
-            QStringLiteral("ID"), QStringLiteral("DATE"),
-            QStringLiteral("ENTERED BY"), field::ReasonForChange};
+    return {field::Card,
+            field::PwaCode,
+            field::FirmwareName,
+            field::FirmVersion,
+            field::Prom,
+            field::PromVersion,
+            QStringLiteral("ID"),
+            QStringLiteral("DATE"),
+            QStringLiteral("ENTERED BY"),
+            field::ReasonForChange};
 }
 
 QStringList fieldsOf(const QString& tableName) {

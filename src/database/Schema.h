@@ -40,7 +40,7 @@ inline const QString ReasonForChange = QStringLiteral("Reason for change");
 QStringList fullOutFields();     // ten patch fields, then the 18 current level columns
 QStringList oldFullOutFields();  // seven patch fields, then the 17 old level columns
 QStringList loadpatchFields();
-QStringList firmwareFields();    // ten fields; the firmware grid lays out ten columns
+QStringList firmwareFields();  // ten fields; the firmware grid lays out ten columns
 QStringList fieldsOf(const QString& tableName);  // empty for a table we do not define
 
 // The four tables, every field TEXT. Drops nothing: for a new database.

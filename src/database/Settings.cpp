@@ -8,8 +8,9 @@ namespace wendle {
 
 Settings::Settings(const QString& iniFile) {
     if (iniFile.isEmpty()) {
-        m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                 QStringLiteral("Wendle"), QStringLiteral("Wendle"));
+        m_settings =
+            std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                        QStringLiteral("Wendle"), QStringLiteral("Wendle"));
     } else {
         m_settings = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
     }
@@ -40,7 +41,9 @@ QString Settings::supportPageAddress() const {
     return value("SupportPageAddress", QStringLiteral("http://nyvo-support.intranet/wendle"));
 }
 
-QString Settings::authorName() const { return value("AuthorName", QStringLiteral("Wendle maintainers")); }
+QString Settings::authorName() const {
+    return value("AuthorName", QStringLiteral("Wendle maintainers"));
+}
 
 QString Settings::supportEmail() const {
     return value("SupportEmail", QStringLiteral("wendle.support@nyvo.example"));

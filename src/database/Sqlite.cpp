@@ -1,9 +1,10 @@
 #include "database/Sqlite.h"
 
-#include "database/JetLike.h"
+#include <sqlite3.h>
 
 #include <QFile>
-#include <sqlite3.h>
+
+#include "database/JetLike.h"
 
 namespace wendle {
 
@@ -59,8 +60,8 @@ void Database::fail(int code) const {
 }
 
 Statement::Statement(const Database& db, std::string_view sql) : m_db(db) {
-    const int rc = sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()),
-                                      &m_stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         db.fail(rc);
     }

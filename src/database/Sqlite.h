@@ -1,13 +1,12 @@
 #pragma once
 
-#include "database/DbError.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
+
+#include "database/DbError.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "database/Sqlite.h"
-
 #include <QStringList>
-
 #include <memory>
+
+#include "database/Sqlite.h"
 
 namespace wendle {
 

@@ -3,7 +3,8 @@
 namespace wendle {
 
 void ScriptedDialogs::messageBox(const QString& text, const QString& title, Icon icon) {
-    m_shown.push_back({Shown::Message, text, title.isEmpty() ? kProgramTitle : title, icon, {}, {}});
+    m_shown.push_back(
+        {Shown::Message, text, title.isEmpty() ? kProgramTitle : title, icon, {}, {}});
 }
 
 QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
@@ -27,9 +28,7 @@ QString ScriptedDialogs::openFile(const OpenFileOptions& options) {
     return path;
 }
 
-void ScriptedDialogs::setBusy(bool busy) {
-    m_busyDepth += busy ? 1 : -1;
-}
+void ScriptedDialogs::setBusy(bool busy) { m_busyDepth += busy ? 1 : -1; }
 
 std::vector<ScriptedDialogs::Shown> ScriptedDialogs::messages() const {
     std::vector<Shown> out;

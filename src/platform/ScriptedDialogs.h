@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/Dialogs.h"
-
-
 #include <deque>
 #include <vector>
+
+#include "platform/Dialogs.h"
 
 namespace wendle {
 
@@ -14,7 +13,7 @@ class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
         enum Kind { Message, Input, OpenFile } kind;
-        QString text;   // message text or prompt
+        QString text;  // message text or prompt
         QString title;
         Icon icon = Icon::None;
         QString defaultText;

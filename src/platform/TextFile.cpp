@@ -1,10 +1,10 @@
 #include "platform/TextFile.h"
 
-#include "platform/Cp1252.h"
-
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
+
+#include "platform/Cp1252.h"
 
 namespace wendle {
 
@@ -32,16 +32,16 @@ namespace {
 
 QString describe(const QFileDevice& file, const QString& path) {
     switch (file.error()) {
-    case QFileDevice::OpenError:
-        if (!QFileInfo(path).absoluteDir().exists()) {
-            return QStringLiteral("Path not found");
-        }
-        if (!QFileInfo::exists(path)) {
-            return QStringLiteral("File not found");
-        }
-        return QStringLiteral("Permission denied");
-    default:
-        return file.errorString();
+        case QFileDevice::OpenError:
+            if (!QFileInfo(path).absoluteDir().exists()) {
+                return QStringLiteral("Path not found");
+            }
+            if (!QFileInfo::exists(path)) {
+                return QStringLiteral("File not found");
+            }
+            return QStringLiteral("Permission denied");
+        default:
+            return file.errorString();
     }
 }
 

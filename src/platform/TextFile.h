@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <string_view>
 #include <vector>
 
@@ -16,7 +15,8 @@ std::vector<std::string_view> splitLines(std::string_view bytes);
 // The reasons text file work fails, as the user is shown them.
 class FileError : public std::exception {
 public:
-    explicit FileError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit FileError(QString message)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
     const QString& message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 

@@ -1,9 +1,9 @@
 #include "update/DocumentReader.h"
 
+#include <algorithm>
+
 #include "database/WildcardTokens.h"
 #include "platform/Cp1252.h"
-
-#include <algorithm>
 
 namespace wendle::update {
 namespace {
@@ -263,14 +263,14 @@ const QString& cellText(char code) {
     static const QString kI = QStringLiteral("I");
     static const QString kNone;
     switch (code) {
-    case 'L':
-        return kL;
-    case 'Y':
-        return kY;
-    case 'I':
-        return kI;
-    default:
-        return kNone;
+        case 'L':
+            return kL;
+        case 'Y':
+            return kY;
+        case 'I':
+            return kI;
+        default:
+            return kNone;
     }
 }
 

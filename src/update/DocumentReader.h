@@ -1,12 +1,11 @@
 #pragma once
 
-#include "database/PatchRecord.h"
-
 #include <QString>
-
 #include <array>
 #include <span>
 #include <string_view>
+
+#include "database/PatchRecord.h"
 
 // The vendor's patch document ("full.out") as text: where the date stands, which lines begin
 // an entry, and how an entry's four lines become a record. Lines are the raw Windows-1252

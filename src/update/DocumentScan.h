@@ -1,11 +1,11 @@
 #pragma once
 
-#include "database/PatchRecord.h"
-#include "update/DocumentReader.h"
-
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "database/PatchRecord.h"
+#include "update/DocumentReader.h"
 
 // The reading loop of the update: header, then one pass per body line examined, handing each
 // entry's record to the caller, who only stores it. The document is the whole file's bytes;

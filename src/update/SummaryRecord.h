@@ -1,10 +1,10 @@
 #pragma once
 
-#include "database/PatchRecord.h"
-#include "update/DocumentReader.h"
-
 #include <QDate>
 #include <QString>
+
+#include "database/PatchRecord.h"
+#include "update/DocumentReader.h"
 
 // The first record each update adds: where the data came from and when, with advice texts.
 namespace wendle::update {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "update/DocumentScan.h"
-
 #include <QDate>
 #include <QString>
-
 #include <functional>
 #include <stdexcept>
 #include <string_view>
+
+#include "update/DocumentScan.h"
 
 namespace wendle {
 class Database;

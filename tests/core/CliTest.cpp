@@ -1,12 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <QProcessEnvironment>
+#include <sstream>
+
 #include "CliCommand.h"
 #include "database/Schema.h"
 #include "support/FixtureDb.h"
-
-#include <QProcessEnvironment>
-
-#include <gtest/gtest.h>
-
-#include <sstream>
 
 using namespace wendle;
 using namespace wendle::test;
@@ -31,10 +30,11 @@ protected:
     void SetUp() override {
         fx.addPatch({{field::Description, "Summary\r\nwith\ttab and back\\slash"},
                      {field::Application, "The updated access database"}});
-        fx.addPatch(patchRow("101", "Routing fault", {{field::Application, "DPNSS routing"},
-                                                      {"6 3", "Y"}}));
+        fx.addPatch(patchRow("101", "Routing fault",
+                             {{field::Application, "DPNSS routing"}, {"6 3", "Y"}}));
         fx.addPatch(patchRow("102", "Lamp", {{field::Status, "W/D"}, {"6 3", "I"}}));
-        fx.addPatch(patchRow("103", "Queue", {{field::Status, "STALLED"}, {field::Recommended, "R"}}));
+        fx.addPatch(
+            patchRow("103", "Queue", {{field::Status, "STALLED"}, {field::Recommended, "R"}}));
         fx.close();
     }
     QStringList base() const {
@@ -42,7 +42,8 @@ protected:
     }
     // The patch numbers column of a TSV answer, header excluded.
     static QStringList numbers(const std::string& tsv) {
-        QStringList lines = QString::fromStdString(tsv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines =
+            QString::fromStdString(tsv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         lines.removeFirst();
         QStringList out;
         for (const QString& line : lines) {
@@ -59,13 +60,15 @@ TEST_F(Cli, DumpWritesTsvWithEscapesAndNoValueMarks) {
     const CliResult r = runCli(base() << QStringLiteral("dump"));
     ASSERT_EQ(r.status, 0) << r.err;
     const QStringList lines = QString::fromStdString(r.out).split(QLatin1Char('\n'));
-    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("PATCH NUMBER\tISSUE\tCLASS\tRECOMMENDED\t")));
+    EXPECT_TRUE(
+        lines.at(0).startsWith(QStringLiteral("PATCH NUMBER\tISSUE\tCLASS\tRECOMMENDED\t")));
     EXPECT_EQ(lines.at(1).section(QLatin1Char('\t'), 0, 0), QStringLiteral("\\N"));
     EXPECT_EQ(lines.at(1).section(QLatin1Char('\t'), 7, 7),
               QStringLiteral("Summary\\r\\nwith\\ttab and back\\\\slash"));
     EXPECT_EQ(lines.at(2).section(QLatin1Char('\t'), 3, 3), QStringLiteral(" "));
     EXPECT_EQ(lines.size(), 6);  // header, four rows, and the empty text after the last LF
-    const CliResult loadpatch = runCli(base() << QStringLiteral("dump") << QStringLiteral("Loadpatch"));
+    const CliResult loadpatch =
+        runCli(base() << QStringLiteral("dump") << QStringLiteral("Loadpatch"));
     EXPECT_EQ(loadpatch.out, "PATCH NUMBER\tISSUE\tsoftware\n");
 }
 

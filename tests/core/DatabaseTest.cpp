@@ -1,14 +1,14 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+
 #include "database/DataSource.h"
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "support/FixtureDb.h"
-
-#include <QProcess>
-#include <QStandardPaths>
-
-#include <gtest/gtest.h>
 
 using namespace wendle;
 using wendle::test::FixtureDb;
@@ -47,7 +47,8 @@ TEST(PatchDatabase, SchemaHasTheFourTablesInFieldOrder) {
     EXPECT_EQ(oldFullOutFields().at(7), QStringLiteral("2 1"));
     EXPECT_EQ(firmwareFields().size(), 10);
     EXPECT_EQ(firmwareFields().at(9), QStringLiteral("Reason for change"));
-    for (const QString& t : {table::FullOut, table::OldFullOut, table::Loadpatch, table::Firmware}) {
+    for (const QString& t :
+         {table::FullOut, table::OldFullOut, table::Loadpatch, table::Firmware}) {
         EXPECT_TRUE(fx.db().hasTable(t)) << t.toStdString();
     }
 }
@@ -65,10 +66,12 @@ TEST(PatchDatabase, ExclusiveBetweenProcessesSharedWithinOne) {
         env.insert(QStringLiteral("WENDLE_DB_PASSWORD"), FixtureDb::kPassword);
         return env;
     }());
-    cli.start(QStringLiteral(WENDLE_CLI_PATH), {QStringLiteral("--db"), fx.path(), QStringLiteral("dump")});
+    cli.start(QStringLiteral(WENDLE_CLI_PATH),
+              {QStringLiteral("--db"), fx.path(), QStringLiteral("dump")});
     ASSERT_TRUE(cli.waitForFinished(20000));
     EXPECT_EQ(cli.exitCode(), 2);
-    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).startsWith(QStringLiteral("wendle-cli: ERROR #5: Could not use")))
+    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError())
+                    .startsWith(QStringLiteral("wendle-cli: ERROR #5: Could not use")))
         << cli.readAllStandardError().toStdString();
 }
 
@@ -79,7 +82,8 @@ TEST(PatchDatabase, ReleasedWhenTheLastHandleCloses) {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WENDLE_DB_PASSWORD"), FixtureDb::kPassword);
     cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(WENDLE_CLI_PATH), {QStringLiteral("--db"), fx.path(), QStringLiteral("dump")});
+    cli.start(QStringLiteral(WENDLE_CLI_PATH),
+              {QStringLiteral("--db"), fx.path(), QStringLiteral("dump")});
     ASSERT_TRUE(cli.waitForFinished(20000));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
 }
@@ -88,7 +92,8 @@ class DataSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* n : {"1", "2", "3"}) {
-            fx.addPatch(patchRow(QString::fromLatin1(n), QStringLiteral("row ") + QLatin1String(n)));
+            fx.addPatch(
+                patchRow(QString::fromLatin1(n), QStringLiteral("row ") + QLatin1String(n)));
         }
     }
     FixtureDb fx;

@@ -1,12 +1,11 @@
-#include "DemoData.h"
-#include "database/SoftwareLevel.h"
-#include "update/DocumentScan.h"
-
 #include <gtest/gtest.h>
 
 #include <QSet>
-
 #include <string_view>
+
+#include "DemoData.h"
+#include "database/SoftwareLevel.h"
+#include "update/DocumentScan.h"
 
 using namespace wendle;
 using namespace wendle::update;

@@ -1,12 +1,11 @@
-#include "update/DocumentReader.h"
-
-#include "support/DocumentLines.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
+
+#include "support/DocumentLines.h"
+#include "update/DocumentReader.h"
 
 using namespace wendle;
 using namespace wendle::update;

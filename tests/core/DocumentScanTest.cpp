@@ -1,11 +1,10 @@
-#include "update/DocumentScan.h"
-
-#include "support/DocumentLines.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "support/DocumentLines.h"
+#include "update/DocumentScan.h"
 
 using namespace wendle;
 using namespace wendle::update;

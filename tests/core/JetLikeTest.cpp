@@ -1,9 +1,9 @@
-#include "database/JetLike.h"
-#include "database/Sqlite.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "database/JetLike.h"
+#include "database/Sqlite.h"
 
 using namespace wendle;
 
@@ -89,8 +89,9 @@ TEST(JetLike, ContainsTestInTheEngine) {
     QTemporaryDir dir;
     Database db(dir.filePath(QStringLiteral("t.db")), QStringLiteral("k"), Database::Mode::Create);
     db.exec("CREATE TABLE t (id INTEGER, v TEXT)");
-    db.exec("INSERT INTO t VALUES (1, 'Fault in CALL'), (2, NULL), (3, ''), (4, 'no match'),"
-            " (5, 'it''s #5')");
+    db.exec(
+        "INSERT INTO t VALUES (1, 'Fault in CALL'), (2, NULL), (3, ''), (4, 'no match'),"
+        " (5, 'it''s #5')");
     struct Case {
         QString x;
         std::vector<int> ids;

@@ -1,10 +1,10 @@
-#include "database/JetValue.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <limits>
 #include <vector>
+
+#include "database/JetValue.h"
 
 using namespace wendle;
 
@@ -24,7 +24,7 @@ TEST(JetValue, DateText) {
         {36526.75, "01/01/2000 18:00:00"},
         {36526 + 13.0 / 86400, "01/01/2000 00:00:13"},
         {44532.9999999999, "03/12/2021"},  // rounds up to the next midnight
-        {-1.25, "29/12/1899 06:00:00"},  // before 1899 the time still runs forward
+        {-1.25, "29/12/1899 06:00:00"},    // before 1899 the time still runs forward
         {-657434, "01/01/0100"},
         {2958465.5, "31/12/9999 12:00:00"},
         {2958466, "2958466"},  // beyond Jet's last day

@@ -1,18 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <ostream>
+#include <sstream>
+
 #include "CliCommand.h"
 #include "database/MdbImport.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Settings.h"
 #include "database/Sqlite.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <ostream>
-#include <sstream>
 
 using namespace wendle;
 
@@ -23,9 +22,7 @@ static void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
-QString fixture(const QString& name) {
-    return QStringLiteral(WENDLE_SHARED_FIXTURES "/") + name;
-}
+QString fixture(const QString& name) { return QStringLiteral(WENDLE_SHARED_FIXTURES "/") + name; }
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -69,9 +66,9 @@ protected:
     }
 
     QStringList fields(const QString& table) {
-        Statement st(m_db->db(), (QStringLiteral("SELECT * FROM ") + quoteIdentifier(table))
-                                     .toUtf8()
-                                     .toStdString());
+        Statement st(
+            m_db->db(),
+            (QStringLiteral("SELECT * FROM ") + quoteIdentifier(table)).toUtf8().toStdString());
         QStringList names;
         for (int c = 0; c < st.columnCount(); ++c) {
             names << st.columnName(c);
@@ -97,8 +94,7 @@ protected:
 
     // Every table with its fields and rows, NULL told apart from text.
     QString snapshot() {
-        Statement st(m_db->db(),
-                     "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+        Statement st(m_db->db(), "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
         QStringList tables;
         while (st.step()) {
             tables << st.text(0);
@@ -128,12 +124,12 @@ protected:
 using Tables = std::vector<std::pair<QString, int64_t>>;
 
 TEST_F(MdbImportTest, CopiesJet3TablesNamedInAnyLetterCase) {
-    const MdbImportResult result = importMdb(*m_db, fixture(QStringLiteral("nwind.mdb")),
-                                             {QStringLiteral("order details"),
-                                              QStringLiteral("UMSÄTZE")});
+    const MdbImportResult result =
+        importMdb(*m_db, fixture(QStringLiteral("nwind.mdb")),
+                  {QStringLiteral("order details"), QStringLiteral("UMSÄTZE")});
     EXPECT_FALSE(result.cancelled);
-    EXPECT_EQ(result.tables, (Tables{{QStringLiteral("Order Details"), 2155},
-                                     {QStringLiteral("Umsätze"), 830}}));
+    EXPECT_EQ(result.tables,
+              (Tables{{QStringLiteral("Order Details"), 2155}, {QStringLiteral("Umsätze"), 830}}));
 
     EXPECT_EQ(fields(QStringLiteral("Order Details")),
               QStringList({"OrderID", "ProductID", "UnitPrice", "Quantity", "Discount"}));
@@ -149,10 +145,9 @@ TEST_F(MdbImportTest, CopiesJet3TablesNamedInAnyLetterCase) {
                            "ShipCity", "ShipRegion", "ShipPostalCode", "ShipCountry"}));
     const auto sales = rows(QStringLiteral("Umsätze"));
     ASSERT_EQ(sales.size(), 830u);
-    EXPECT_EQ(sales[0].mid(0, 10),
-              QStringList({"10330", "LILAS", "3", "16/11/1994", "14/12/1994", "28/11/1994", "1",
-                           "12.75", "LILA-Supermercado",
-                           "Carrera 52 con Ave. Bolívar #65-98 Llano Largo"}));
+    EXPECT_EQ(sales[0].mid(0, 10), QStringList({"10330", "LILAS", "3", "16/11/1994", "14/12/1994",
+                                                "28/11/1994", "1", "12.75", "LILA-Supermercado",
+                                                "Carrera 52 con Ave. Bolívar #65-98 Llano Largo"}));
     EXPECT_TRUE(sales[1][11].isNull());  // ShipRegion of order 10331
     EXPECT_EQ(sales[2][8], QStringLiteral("Mère Paillarde"));
     EXPECT_EQ(sales[2][11], QStringLiteral("Québec"));
@@ -198,9 +193,9 @@ TEST_F(MdbImportTest, CopiesJet4Table) {
     const MdbImportResult result =
         importMdb(*m_db, fixture(QStringLiteral("DateTest.mdb")), {QStringLiteral("datetest")});
     EXPECT_EQ(result.tables, (Tables{{QStringLiteral("DateTest"), 6}}));
-    EXPECT_EQ(fields(QStringLiteral("DateTest")),
-              QStringList({"IDCol", "DateTimeCol", "DateCol", "TimeCol", "LongTextCol",
-                           "ShortTextCol"}));
+    EXPECT_EQ(
+        fields(QStringLiteral("DateTest")),
+        QStringList({"IDCol", "DateTimeCol", "DateCol", "TimeCol", "LongTextCol", "ShortTextCol"}));
     const std::vector<QStringList> expected = {
         {"1", "02/12/2021", "02/12/2021", "02/12/2021", "Hello", "Hello"},
         {"2", "01/01/9999", "01/01/9999", "01/01/9999", "Year 9999", "Year 1999"},
@@ -215,9 +210,9 @@ TEST_F(MdbImportTest, CopiesJet4Table) {
 
 TEST_F(MdbImportTest, Jet4CompressedTextKeepsNonAscii) {
     // Jet 4 stores mostly-Latin text one byte a character after an FF FE mark; 0xE4 is "ä".
-    const QString file = patchedCopy(
-        QStringLiteral("DateTest.mdb"),
-        {{QByteArray("\xFF\xFEHello"), QByteArray("\xFF\xFEH\xE4llo")}});
+    const QString file =
+        patchedCopy(QStringLiteral("DateTest.mdb"),
+                    {{QByteArray("\xFF\xFEHello"), QByteArray("\xFF\xFEH\xE4llo")}});
     importMdb(*m_db, file, {QStringLiteral("DateTest")});
     const auto got = rows(QStringLiteral("DateTest"));
     ASSERT_FALSE(got.empty());
@@ -304,7 +299,8 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
         {textFile, {}, QStringLiteral("is not a Jet")},
         {emptyFile, {}, QStringLiteral("is not a Jet")},
         // Cut inside a page: libmdb would never finish reading it.
-        {truncatedCopy(QStringLiteral("nwind.mdb"), 1500000), {QStringLiteral("Orders")},
+        {truncatedCopy(QStringLiteral("nwind.mdb"), 1500000),
+         {QStringLiteral("Orders")},
          QStringLiteral("incomplete")},
         // Cut at a page boundary: Shippers is whole and copied before Umsätze runs short.
         {truncatedCopy(QStringLiteral("nwind.mdb"), 760 * 2048),
@@ -330,13 +326,13 @@ TEST_F(MdbImportTest, CommandLinePrintsEachTableCopied) {
     const QString ini = path(QStringLiteral("wendle.ini"));
     const QString dbPath = path(QStringLiteral("cli.db"));
     const QString envPassword = qEnvironmentVariable("WENDLE_DB_PASSWORD");
-    PatchDatabase::create(dbPath, envPassword.isEmpty() ? Settings(ini).databasePassword()
-                                                        : envPassword);
+    PatchDatabase::create(dbPath,
+                          envPassword.isEmpty() ? Settings(ini).databasePassword() : envPassword);
     const QStringList command = {
-        QStringLiteral("--config"),     ini,
-        QStringLiteral("--db"),         dbPath,
-        QStringLiteral("import-mdb"),   fixture(QStringLiteral("nwind.mdb")),
-        QStringLiteral("--tables"),     QStringLiteral("Order Details, shippers")};
+        QStringLiteral("--config"),   ini,
+        QStringLiteral("--db"),       dbPath,
+        QStringLiteral("import-mdb"), fixture(QStringLiteral("nwind.mdb")),
+        QStringLiteral("--tables"),   QStringLiteral("Order Details, shippers")};
     {
         std::ostringstream out, err;
         EXPECT_EQ(cli::run(command, out, err, false), 0);

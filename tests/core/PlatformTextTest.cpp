@@ -1,13 +1,12 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
 #include "platform/Cp1252.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 using namespace wendle;
 
@@ -50,10 +49,11 @@ TEST(Cp1252, RoundTripsTheWholeCodePage) {
 TEST(TextFile, WritesWindows1252WithCrLfAndReadsItBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.txt"));
-    writeTextLines(path, {QStringLiteral("LPAT 0101"), QStringLiteral("caf\u00e9 \u20ac"), QString()});
+    writeTextLines(path,
+                   {QStringLiteral("LPAT 0101"), QStringLiteral("caf\u00e9 \u20ac"), QString()});
     EXPECT_EQ(readFileBytes(path), QByteArray("LPAT 0101\r\ncaf\xe9 \x80\r\n\r\n"));
-    EXPECT_EQ(readTextLines(path),
-              (QStringList{QStringLiteral("LPAT 0101"), QStringLiteral("caf\u00e9 \u20ac"), QString()}));
+    EXPECT_EQ(readTextLines(path), (QStringList{QStringLiteral("LPAT 0101"),
+                                                QStringLiteral("caf\u00e9 \u20ac"), QString()}));
     try {
         readFileBytes(dir.filePath(QStringLiteral("absent.txt")));
         FAIL();
@@ -66,7 +66,8 @@ TEST(TextFile, WritesWindows1252WithCrLfAndReadsItBack) {
 TEST(FixedPath, MapsTheDriveToTheHomeFolder) {
     EXPECT_EQ(mapFixedPath(QStringLiteral("C:\\patchlst.txt"), QStringLiteral("/home/eng")),
               QStringLiteral("/home/eng/patchlst.txt"));
-    EXPECT_EQ(mapFixedPath(QStringLiteral("c:\\ZELINFO\\FULLOUT\\FULLYAV.OUT"), QStringLiteral("/home/eng/")),
+    EXPECT_EQ(mapFixedPath(QStringLiteral("c:\\ZELINFO\\FULLOUT\\FULLYAV.OUT"),
+                           QStringLiteral("/home/eng/")),
               QStringLiteral("/home/eng/ZELINFO/FULLOUT/FULLYAV.OUT"));
     EXPECT_EQ(mapFixedPath(QStringLiteral("/already/here.txt"), QStringLiteral("/home/eng")),
               QStringLiteral("/already/here.txt"));

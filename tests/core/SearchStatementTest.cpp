@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "browser/SearchFilter.h"
 #include "database/DataSource.h"
 #include "database/Schema.h"
 #include "support/FixtureDb.h"
-
-#include <gtest/gtest.h>
 
 using namespace wendle;
 using namespace wendle::test;
@@ -17,16 +17,16 @@ protected:
         // The summary record: no patch number, no recommended value.
         fx.addPatch({{field::Description, QStringLiteral("Data obtained from full.out dated x")},
                      {field::Application, QStringLiteral("The updated access database")}});
-        fx.addPatch(patchRow("P1", "Routing fault", {{field::Recommended, "R"},
-                                                      {field::Application, "DPNSS routing"},
-                                                      {"3 2 201", "Y"}}));
+        fx.addPatch(patchRow(
+            "P1", "Routing fault",
+            {{field::Recommended, "R"}, {field::Application, "DPNSS routing"}, {"3 2 201", "Y"}}));
         fx.addPatch(patchRow("P2", "it's a quote", {{field::Status, "W/D"}, {"3 2 201", "I"}}));
-        fx.addPatch(patchRow("P3", "ACD queue", {{field::Status, "STALLED"},
-                                                 {field::Application, "acd"},
-                                                 {"3 2 201", "L"}}));
-        fx.addPatch(patchRow("P4", "Console lamp", {{field::Status, "s/c"},
-                                                    {field::Product, "L/T"},
-                                                    {field::Flags, " SCTY"}}));
+        fx.addPatch(
+            patchRow("P3", "ACD queue",
+                     {{field::Status, "STALLED"}, {field::Application, "acd"}, {"3 2 201", "L"}}));
+        fx.addPatch(
+            patchRow("P4", "Console lamp",
+                     {{field::Status, "s/c"}, {field::Product, "L/T"}, {field::Flags, " SCTY"}}));
         fx.addPatch(patchRow("P5", "Digit 7 in text", {{field::Recommended, QString()}}));
         fx.addPatch(patchRow("P6", "Hash # sign Hash", {{field::Status, "EXPORT"}}));
         fx.addPatch(patchRow("P7", "no application", {{field::Application, QString()}}));
@@ -72,18 +72,18 @@ TEST_F(SearchStatement, FiltersAgainstRows) {
         {"a hash is any digit", [](SearchFilter& f) { f.searchString = "P#"; }, all},
         {"token text", [](SearchFilter& f) { f.searchString = "Hash"; }, {"P6"}},
         {"application keyword, letter case ignored",
-         [](SearchFilter& f) { f.applicationKeyword = f.applicationCaption = "ACD"; }, {"P3"}},
+         [](SearchFilter& f) { f.applicationKeyword = f.applicationCaption = "ACD"; },
+         {"P3"}},
         {"recommended only", [](SearchFilter& f) { f.recommended = true; }, {"P1"}},
-        {"level with incorporated",
-         [](SearchFilter& f) { f.level = 0; }, {"P1", "P2", "P3"}},
+        {"level with incorporated", [](SearchFilter& f) { f.level = 0; }, {"P1", "P2", "P3"}},
         {"level without incorporated",
          [](SearchFilter& f) {
              f.level = 0;
              f.incorporated = false;
          },
          {"P1", "P3"}},
-        {"incorporated alone changes nothing",
-         [](SearchFilter& f) { f.incorporated = false; }, all},
+        {"incorporated alone changes nothing", [](SearchFilter& f) { f.incorporated = false; },
+         all},
         {"two statuses",
          [](SearchFilter& f) {
              f.statusAll = false;
@@ -96,8 +96,7 @@ TEST_F(SearchStatement, FiltersAgainstRows) {
              f.statuses[5] = true;
          },
          {"P4"}},
-        {"no status ticked and not all: nothing",
-         [](SearchFilter& f) { f.statusAll = false; }, {}},
+        {"no status ticked and not all: nothing", [](SearchFilter& f) { f.statusAll = false; }, {}},
         {"no match", [](SearchFilter& f) { f.searchString = "zzz"; }, {}},
     };
     for (const FilterCase& c : cases) {
@@ -127,10 +126,11 @@ TEST(SearchFilterText, ParameterTextAndDefaultState) {
     f.recommended = true;
     f.levelName = QStringLiteral("3 2 201");
     f.applicationCaption = QStringLiteral("DPNSS");
-    EXPECT_EQ(f.searchParameterText(),
-              QStringLiteral("Search Parameters : Software = \"3 2 201\" Application = \"DPNSS\"\r\n"
-                             "Status = \"RELEASED, W/D\"\r\nSearch String = \"a \"b\"\" and "
-                             "Recommended Patches Only"));
+    EXPECT_EQ(
+        f.searchParameterText(),
+        QStringLiteral("Search Parameters : Software = \"3 2 201\" Application = \"DPNSS\"\r\n"
+                       "Status = \"RELEASED, W/D\"\r\nSearch String = \"a \"b\"\" and "
+                       "Recommended Patches Only"));
     EXPECT_FALSE(f.isDefault());
 
     SearchFilter blank;

@@ -1,6 +1,6 @@
-#include "update/SummaryRecord.h"
-
 #include <gtest/gtest.h>
+
+#include "update/SummaryRecord.h"
 
 using namespace wendle;
 using namespace wendle::update;

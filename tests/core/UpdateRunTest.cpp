@@ -1,17 +1,16 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+
 #include "DemoData.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "support/DocumentLines.h"
 #include "support/FixtureDb.h"
 #include "update/UpdateRun.h"
-
-#include <QFile>
-#include <QProcess>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <csignal>
 
 using namespace wendle;
 using namespace wendle::test;
@@ -23,8 +22,7 @@ const std::string kDateLine = placed({{1, "NYVO 501"}, {12, "12/03/24"}});
 std::vector<std::string> entry(const std::string& number, const std::string& description) {
     return {placed({{2, number}, {9, "RELEASED"}, {56, "ACD"}, {88, description}}),
             placed({{1, "R"}, {8, "----"}, {13, "----"}}),
-            placed({{3, "1"}, {6, "A"}, {8, "----"}, {13, "----"}}),
-            ""};
+            placed({{3, "1"}, {6, "A"}, {8, "----"}, {13, "----"}}), ""};
 }
 
 std::string document(const std::vector<std::string>& numbers) {
@@ -67,12 +65,14 @@ TEST(UpdateRun, SummaryFirstThenEntriesInDocumentOrder) {
     EXPECT_EQ(outcome.recordsStored, 3);
     const QStringList rows = tableText(fx.db().db(), table::FullOut);
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("<null>|<null>|<null>|<null>|<null>|<null>|<null>|"
-                                                  "Data obtained from full.out dated 12/03/24\r\n")));
+    EXPECT_TRUE(
+        rows[0].startsWith(QStringLiteral("<null>|<null>|<null>|<null>|<null>|<null>|<null>|"
+                                          "Data obtained from full.out dated 12/03/24\r\n")));
     EXPECT_TRUE(rows[0].contains(QStringLiteral(
         "The updated access database can be downloaded from the Nyvo Technical Support intranet "
         "site.  http://support.example")));
-    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("300|1|A|R|RELEASED|<null>|<null>|Fault 300|ACD|<null>")));
+    EXPECT_TRUE(rows[1].startsWith(
+        QStringLiteral("300|1|A|R|RELEASED|<null>|<null>|Fault 300|ACD|<null>")));
     EXPECT_TRUE(rows[2].startsWith(QStringLiteral("100|")));
     EXPECT_TRUE(rows[3].startsWith(QStringLiteral("200|")));
 
@@ -107,7 +107,8 @@ TEST(UpdateRun, EndingTheRunOnAnErrorKeepsTheOldTable) {
         errors.push_back(m);
         return false;
     };
-    EXPECT_THROW(update::rebuildFullOut(fx.db().db(), doc, options(), callbacks), update::UpdateAborted);
+    EXPECT_THROW(update::rebuildFullOut(fx.db().db(), doc, options(), callbacks),
+                 update::UpdateAborted);
     EXPECT_EQ(errors, std::vector<QString>{update::kInputPastEnd});
     EXPECT_EQ(tableText(fx.db().db(), table::FullOut), before);
 
@@ -115,7 +116,8 @@ TEST(UpdateRun, EndingTheRunOnAnErrorKeepsTheOldTable) {
     callbacks.error = [&](const QString&) { return true; };
     const auto outcome = update::rebuildFullOut(fx.db().db(), doc, options(), callbacks);
     EXPECT_EQ(outcome.recordsStored, 2);
-    EXPECT_TRUE(tableText(fx.db().db(), table::FullOut).last().startsWith(QStringLiteral("999|<null>|")));
+    EXPECT_TRUE(
+        tableText(fx.db().db(), table::FullOut).last().startsWith(QStringLiteral("999|<null>|")));
 }
 
 TEST(UpdateRun, OldDocumentWithoutDateLeavesItsTableUntouched) {
@@ -129,12 +131,14 @@ TEST(UpdateRun, OldDocumentWithoutDateLeavesItsTableUntouched) {
 TEST(UpdateRun, OldDocumentRebuildsItsTable) {
     FixtureDb fx;
     const QByteArray doc = demo::generateOldPatchDocument(40, 7);
-    const auto outcome = update::rebuildOldFullOut(fx.db().db(), std::string_view(doc.constData(), doc.size()), {});
+    const auto outcome =
+        update::rebuildOldFullOut(fx.db().db(), std::string_view(doc.constData(), doc.size()), {});
     EXPECT_GT(outcome.recordsStored, 20);
     EXPECT_EQ(fx.db().rowCount(table::OldFullOut), outcome.recordsStored + 1);
     EXPECT_TRUE(tableText(fx.db().db(), table::OldFullOut)
                     .first()
-                    .startsWith(QStringLiteral("<null>|<null>|<null>|<null>|Data obtained from full.out dated ")));
+                    .startsWith(QStringLiteral(
+                        "<null>|<null>|<null>|<null>|Data obtained from full.out dated ")));
 }
 
 // A run killed part-way through must leave the previous table whole.
@@ -162,7 +166,8 @@ TEST(UpdateRun, KilledRunLeavesTheOldTableWhole) {
         QThread::msleep(static_cast<unsigned long>(delayMs));
         ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
         cli.waitForFinished();
-        EXPECT_EQ(tableText(fx.db().db(), table::FullOut), before) << "killed after " << delayMs << " ms";
+        EXPECT_EQ(tableText(fx.db().db(), table::FullOut), before)
+            << "killed after " << delayMs << " ms";
         fx.close();
     }
 }

@@ -1,6 +1,6 @@
-#include "database/WildcardTokens.h"
-
 #include <gtest/gtest.h>
+
+#include "database/WildcardTokens.h"
 
 using namespace wendle;
 

@@ -15,9 +15,9 @@ protected:
     void fill(FixtureDb& db) override {
         db.addPatch({{field::Description, QStringLiteral("Data obtained from full.out dated x")},
                      {field::Application, QStringLiteral("The updated access database")}});
-        db.addPatch(patchRow("101", "Routing fault", {{field::Recommended, "R"},
-                                                      {field::Application, "DPNSS routing"},
-                                                      {"3 2 201", "Y"}}));
+        db.addPatch(patchRow(
+            "101", "Routing fault",
+            {{field::Recommended, "R"}, {field::Application, "DPNSS routing"}, {"3 2 201", "Y"}}));
         db.addPatch(patchRow("102", "it's a quote", {{field::Status, "W/D"}, {"3 2 201", "I"}}));
         db.addPatch(patchRow("103", "ACD queue", {{field::Status, "STALLED"}, {"3 2 201", "L"}}));
         db.addPatch(patchRow("104", "Console lamp", {{field::Status, "s/c"}}));
@@ -67,8 +67,9 @@ TEST_F(Browse, StatusTicksAndTheirText) {
 
 TEST_F(Browse, IncorporatedCountsOnlyWithALevel) {
     action("mnu32201")->trigger();
-    EXPECT_TRUE(box("txtSearch").startsWith(
-        QStringLiteral("Search Parameters : Software = \"3 2 201\" Application = \"All\"")));
+    EXPECT_TRUE(box("txtSearch")
+                    .startsWith(QStringLiteral(
+                        "Search Parameters : Software = \"3 2 201\" Application = \"All\"")));
     action("mnuIncorporated")->trigger();  // off
     EXPECT_FALSE(action("mnuIncorporated")->isChecked());
     search();
@@ -203,12 +204,13 @@ TEST_F(Browse, FindTokensAndCancel) {
         QString answer;
         QString stored;
     };
-    for (const Case& c : {Case{"#", "Hash"}, Case{"***", "StarStarStar"}, Case{" # ", " # "},
-                          Case{"a#b", "a#b"}}) {
+    for (const Case& c :
+         {Case{"#", "Hash"}, Case{"***", "StarStarStar"}, Case{" # ", " # "}, Case{"a#b", "a#b"}}) {
         dialogs.answerInput(c.answer);
         button("cmdFind")->click();
         EXPECT_EQ(window->filter().searchString, c.stored) << c.answer.toStdString();
-        EXPECT_TRUE(box("txtSearch").endsWith(QStringLiteral("Search String = \"") + c.stored + "\""));
+        EXPECT_TRUE(
+            box("txtSearch").endsWith(QStringLiteral("Search String = \"") + c.stored + "\""));
     }
     const auto& input = dialogs.shown().back();
     EXPECT_EQ(input.title, QStringLiteral("Search"));

@@ -26,7 +26,8 @@ TEST_F(ImportDatabase, AFileWithoutPatchTablesIsRefusedAndNothingChanges) {
     action("mnuImportDatabase")->trigger();
     const auto shown = dialogs.messages();
     ASSERT_GE(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("Nothing has been changed."))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("Nothing has been changed.")))
+        << shown[0].text.toStdString();
     EXPECT_EQ(shown[0].icon, Dialogs::Icon::Exclamation);
     EXPECT_EQ(window->database()->rowCount(table::FullOut), 1);
     EXPECT_EQ(box("txtcounter"), QStringLiteral("Patch 0 of 1 found."));

@@ -1,25 +1,26 @@
-#include "database/SoftwareLevel.h"
-#include "support/WindowFixture.h"
-
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QSettings>
+
+#include "database/SoftwareLevel.h"
+#include "support/WindowFixture.h"
 
 using namespace wendle;
 using namespace wendle::test;
 
 namespace {
 
-const QString kSummaryDescription =
-    QStringLiteral("Data obtained from full.out dated 12/03/24\r\n\r\nIf the date above is more "
-                   "than 5 weeks ago please update.");
+const QString kSummaryDescription = QStringLiteral(
+    "Data obtained from full.out dated 12/03/24\r\n\r\nIf the date above is more "
+    "than 5 weeks ago please update.");
 
 class FirstScreen : public WindowTest {
 protected:
     void fill(FixtureDb& db) override {
         db.addPatch({{QStringLiteral("DESCRIPTION"), kSummaryDescription},
-                     {QStringLiteral("APPLICATION AND COMPONENTS"), QStringLiteral("The updated access database")}});
+                     {QStringLiteral("APPLICATION AND COMPONENTS"),
+                      QStringLiteral("The updated access database")}});
         db.addPatch(patchRow(QStringLiteral("101"), QStringLiteral("First patch"),
                              {{QStringLiteral("3 2 201"), QStringLiteral("Y")},
                               {QStringLiteral("6 4"), QStringLiteral("L")}}));
@@ -44,8 +45,8 @@ TEST_F(FirstScreen, ShowsTheWholeTableFromItsFirstRow) {
     EXPECT_TRUE(action("mnuStatusAll")->isChecked());
     EXPECT_TRUE(action("mnuIncorporated")->isChecked());
     EXPECT_FALSE(action("mnuRecommended")->isChecked());
-    EXPECT_TRUE(window->windowTitle().startsWith(
-        QStringLiteral("Nyvo Wendle        Details displayed may be in commercial confidence.      ")));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral(
+        "Nyvo Wendle        Details displayed may be in commercial confidence.      ")));
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("Issue 7")));
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(button("cmdFirst")->isDefault());
@@ -53,10 +54,10 @@ TEST_F(FirstScreen, ShowsTheWholeTableFromItsFirstRow) {
 
 TEST_F(FirstScreen, ControlsAndMenusCarryTheirCaptions) {
     const std::vector<std::pair<const char*, const char*>> buttons = {
-        {"cmdReset", "&Reset"},   {"cmdSearchDatabase", "S&earch Database"},
-        {"cmdFind", "Fi&nd"},     {"cmdNext", "&Next"},
+        {"cmdReset", "&Reset"},       {"cmdSearchDatabase", "S&earch Database"},
+        {"cmdFind", "Fi&nd"},         {"cmdNext", "&Next"},
         {"cmdPrevious", "&Previous"}, {"cmdFirst", "F&irst"},
-        {"cmdLast", "&Last"},     {"cmdExit", "E&xit"}};
+        {"cmdLast", "&Last"},         {"cmdExit", "E&xit"}};
     for (const auto& [name, caption] : buttons) {
         EXPECT_EQ(button(name)->text(), QString::fromLatin1(caption)) << name;
     }
@@ -85,8 +86,8 @@ TEST_F(FirstScreen, ControlsAndMenusCarryTheirCaptions) {
                              "txtProduct", "txtSCTY", "txtCount"}) {
         EXPECT_TRUE(child<QLineEdit>(name)->isReadOnly()) << name;
     }
-    for (const char* name : {"txtDescription", "txtApplication", "txtReplacement", "txtSearch",
-                             "txtLoadpatch"}) {
+    for (const char* name :
+         {"txtDescription", "txtApplication", "txtReplacement", "txtSearch", "txtLoadpatch"}) {
         EXPECT_TRUE(child<TextBox>(name)->isReadOnly()) << name;
     }
     EXPECT_FALSE(child<TextBox>("txtcounter")->isReadOnly());
@@ -128,14 +129,12 @@ TEST(MainWindowOpen, FailedOpenShowsTheErrorBoxAndEnds) {
                  .setValue(QStringLiteral("DatabasePassword"), QStringLiteral("nope"));
          },
          26},
-        {"missing file",
-         [](FixtureDb& fx, QProcess&) { QFile::remove(fx.path()); },
-         14},
+        {"missing file", [](FixtureDb& fx, QProcess&) { QFile::remove(fx.path()); }, 14},
         {"in use by another program",
          [](FixtureDb& fx, QProcess& holder) {
              // flock(1) takes the same kind of lock a running copy holds.
-             holder.start(QStringLiteral("flock"),
-                          {QStringLiteral("-x"), fx.path(), QStringLiteral("sleep"), QStringLiteral("30")});
+             holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), fx.path(),
+                                                    QStringLiteral("sleep"), QStringLiteral("30")});
              ASSERT_TRUE(holder.waitForStarted());
              QTest::qWait(300);
          },

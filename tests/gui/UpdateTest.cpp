@@ -1,13 +1,13 @@
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
 #include "database/DataSource.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "platform/FixedPath.h"
 #include "support/DocumentLines.h"
 #include "support/WindowFixture.h"
-
-#include <QDate>
-#include <QDir>
-#include <QFile>
 
 using namespace wendle;
 using namespace wendle::test;
@@ -17,8 +17,7 @@ namespace {
 std::vector<std::string> entry(const std::string& number) {
     return {placed({{2, number}, {9, "RELEASED"}, {56, "ACD"}, {88, "Fault " + number}}),
             placed({{1, " "}, {8, "----"}, {13, "----"}}),
-            placed({{3, "1"}, {6, "A"}, {8, "----"}, {13, "----"}}),
-            ""};
+            placed({{3, "1"}, {6, "A"}, {8, "----"}, {13, "----"}}), ""};
 }
 
 class Update : public WindowTest {
@@ -51,7 +50,8 @@ protected:
         return out;
     }
     QString summaryDescription() {
-        Statement st(window->database()->db(), "SELECT DESCRIPTION FROM \"FULL OUT\" ORDER BY rowid LIMIT 1");
+        Statement st(window->database()->db(),
+                     "SELECT DESCRIPTION FROM \"FULL OUT\" ORDER BY rowid LIMIT 1");
         return st.step() ? st.text(0) : QString();
     }
     void update() { action("mnuUpdate")->trigger(); }
@@ -89,7 +89,8 @@ TEST_F(Update, RebuildsTheTableFromTheDocument) {
                              "is more than 5 weeks ago please update."));
     EXPECT_EQ(box("txtcounter"), QStringLiteral("Patch 0 of 4 found."));
     EXPECT_EQ(box("txtCount"), QStringLiteral("4"));
-    EXPECT_TRUE(box("txtDescription").startsWith(QStringLiteral("Data obtained from full.out dated")));
+    EXPECT_TRUE(
+        box("txtDescription").startsWith(QStringLiteral("Data obtained from full.out dated")));
     EXPECT_TRUE(window->Data1->isReadOnly());
     EXPECT_EQ(dialogs.messages().size(), 0u);
     EXPECT_EQ(dialogs.busyDepth(), 0);
@@ -103,9 +104,11 @@ TEST_F(Update, DateLineCases) {
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const std::vector<Case> cases = {
         {{kDateLine},
-         "Data obtained from full.out dated 12/03/24\r\n\r\nIf the date above is more than 5 weeks ago please update."},
+         "Data obtained from full.out dated 12/03/24\r\n\r\nIf the date above is more than 5 weeks "
+         "ago please update."},
         {{"title", "x", "y", kDateLine},
-         "Data obtained from full.out dated 12/03/24\r\n\r\n\r\nIf the date above is more than 5 weeks ago please update."},
+         "Data obtained from full.out dated 12/03/24\r\n\r\n\r\nIf the date above is more than 5 "
+         "weeks ago please update."},
         {{"a", "b", "c", "d"},
          "Data obtained from full.out.  Date created " + today +
              "\r\n\r\n\r\nIf this database is older than 5 weeks please update."},
@@ -128,7 +131,8 @@ TEST_F(Update, MissingFileOffersTheFileDialog) {
     const auto& dialog = dialogs.shown()[2];
     EXPECT_EQ(dialog.kind, ScriptedDialogs::Shown::OpenFile);
     EXPECT_EQ(dialog.fileOptions.defaultExtension, QStringLiteral(".*"));
-    EXPECT_EQ(dialog.fileOptions.filter, QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt"));
+    EXPECT_EQ(dialog.fileOptions.filter,
+              QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt"));
     EXPECT_EQ(dialog.fileOptions.filterIndex, 1);
     EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
 
@@ -172,7 +176,8 @@ TEST_F(Update, ErrorsArePassedOverFiveTimesThenTheRunEnds) {
     {
         QFile f(doc);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::fromStdString(joined({kDateLine}) + placed({{2, "601"}, {9, "RELEASED"}}) + "\r\n"));
+        f.write(QByteArray::fromStdString(joined({kDateLine}) +
+                                          placed({{2, "601"}, {9, "RELEASED"}}) + "\r\n"));
     }
     dialogs.answerInput(doc);
     update();
@@ -192,8 +197,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint &&
-            (texts.isEmpty() || texts.back() != m_box->text())) {
+        if (event->type() == QEvent::Paint && (texts.isEmpty() || texts.back() != m_box->text())) {
             texts << m_box->text();
         }
         return false;

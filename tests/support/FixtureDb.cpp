@@ -1,9 +1,9 @@
 #include "support/FixtureDb.h"
 
+#include <QSettings>
+
 #include "database/Schema.h"
 #include "database/TableWriter.h"
-
-#include <QSettings>
 
 namespace wendle::test {
 
@@ -16,7 +16,8 @@ FixtureDb::FixtureDb() {
         QSettings ini(m_ini, QSettings::IniFormat);
         ini.setValue(QStringLiteral("DatabasePath"), m_path);
         ini.setValue(QStringLiteral("DatabasePassword"), kPassword);
-        ini.setValue(QStringLiteral("SupportPageAddress"), QStringLiteral("http://support.example/wendle"));
+        ini.setValue(QStringLiteral("SupportPageAddress"),
+                     QStringLiteral("http://support.example/wendle"));
         ini.setValue(QStringLiteral("SupportEmail"), QStringLiteral("help@example.com"));
         ini.setValue(QStringLiteral("AuthorName"), QStringLiteral("A. Author"));
     }
@@ -55,13 +56,14 @@ void FixtureDb::addLoadpatch(const QString& patch, const QString& issue, const Q
 
 FixtureDb::Row patchRow(const QString& number, const QString& description,
                         const FixtureDb::Row& extra) {
-    FixtureDb::Row row{{QStringLiteral("PATCH NUMBER"), number},
-                       {QStringLiteral("ISSUE"), QStringLiteral("1")},
-                       {QStringLiteral("CLASS"), QStringLiteral("A")},
-                       {QStringLiteral("RECOMMENDED"), QStringLiteral(" ")},
-                       {QStringLiteral("STATUS"), QStringLiteral("RELEASED")},
-                       {QStringLiteral("DESCRIPTION"), description},
-                       {QStringLiteral("APPLICATION AND COMPONENTS"), QStringLiteral("Call handling")}};
+    FixtureDb::Row row{
+        {QStringLiteral("PATCH NUMBER"), number},
+        {QStringLiteral("ISSUE"), QStringLiteral("1")},
+        {QStringLiteral("CLASS"), QStringLiteral("A")},
+        {QStringLiteral("RECOMMENDED"), QStringLiteral(" ")},
+        {QStringLiteral("STATUS"), QStringLiteral("RELEASED")},
+        {QStringLiteral("DESCRIPTION"), description},
+        {QStringLiteral("APPLICATION AND COMPONENTS"), QStringLiteral("Call handling")}};
     for (auto it = extra.begin(); it != extra.end(); ++it) {
         row.insert(it.key(), it.value());
     }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "database/PatchDatabase.h"
-#include "database/Settings.h"
-
 #include <QMap>
 #include <QTemporaryDir>
-
 #include <memory>
+
+#include "database/PatchDatabase.h"
+#include "database/Settings.h"
 
 namespace wendle::test {
 

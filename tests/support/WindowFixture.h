@@ -1,20 +1,19 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
 #include "browser/gui/Wendle.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/gui/TextBox.h"
 #include "support/FixtureDb.h"
-
-#include <QAction>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QElapsedTimer>
-#include <QTest>
-#include <QTimer>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace wendle::test {
 

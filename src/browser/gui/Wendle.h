@@ -1,13 +1,12 @@
 #pragma once
 
-#include "browser/SearchFilter.h"
-
 #include <QMainWindow>
 #include <QPointer>
-
 #include <array>
 #include <memory>
 #include <vector>
+
+#include "browser/SearchFilter.h"
 
 class QAction;
 class QLabel;

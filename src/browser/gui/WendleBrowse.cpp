@@ -1,5 +1,11 @@
 // The main window's filter menus, Reset, Search Database, stepping through the result,
 // the Loadpatch lookup and Find.
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <optional>
+
 #include "browser/Loadpatch.h"
 #include "browser/gui/Wendle.h"
 #include "database/DataSource.h"
@@ -9,13 +15,6 @@
 #include "database/WildcardTokens.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/TextBox.h"
-
-#include <QAction>
-#include <QLineEdit>
-#include <QPushButton>
-
-#include <algorithm>
-#include <optional>
 
 namespace wendle {
 namespace {
@@ -79,7 +78,8 @@ void Wendle::clearShownPatch() {
     for (QLineEdit* box : levelBoxes) {
         box->setText(QString());
     }
-    for (QLineEdit* box : {txtClass, txtIssue, txtPatch, txtProduct, txtRecommended, txtStatus, txtSCTY}) {
+    for (QLineEdit* box :
+         {txtClass, txtIssue, txtPatch, txtProduct, txtRecommended, txtStatus, txtSCTY}) {
         box->setText(QString());
     }
     txtReplacement->setText(QString());
@@ -134,7 +134,8 @@ void Wendle::onApplication(int index) {
     m_filter.application = index;
     if (index >= 0) {
         mnuApplications[static_cast<size_t>(index)]->setChecked(true);
-        const QString keyword = QString::fromLatin1(applicationItems()[static_cast<size_t>(index)].keyword);
+        const QString keyword =
+            QString::fromLatin1(applicationItems()[static_cast<size_t>(index)].keyword);
         m_filter.applicationKeyword = keyword;
         m_filter.applicationCaption = keyword;
     } else {
@@ -411,7 +412,8 @@ void Wendle::cmdFind_Click() {
         txtcounter->setText(searchPrompt());
         clearShownPatch();
         m_filter.searchString.clear();
-        const QString answer = m_dialogs.inputBox(findPrompt(), QStringLiteral("Search"), QString());
+        const QString answer =
+            m_dialogs.inputBox(findPrompt(), QStringLiteral("Search"), QString());
         m_filter.searchString = replaceSearchToken(answer.isNull() ? QString() : answer);
         if (m_filter.searchString.isNull()) {
             m_filter.searchString = QString();

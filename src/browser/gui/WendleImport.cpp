@@ -23,11 +23,10 @@ void Wendle::mnuImportDatabase_Click() {
     {
         BusyPointer busy(m_dialogs);
         try {
-            const MdbImportResult result =
-                importMdb(*m_db, file, {}, [this](const MdbProgress& p) {
-                    return m_dialogs.progress(QStringLiteral("Copying %1 ...").arg(p.table),
-                                              p.rowsCopied, p.rowsTotal);
-                });
+            const MdbImportResult result = importMdb(*m_db, file, {}, [this](const MdbProgress& p) {
+                return m_dialogs.progress(QStringLiteral("Copying %1 ...").arg(p.table),
+                                          p.rowsCopied, p.rowsTotal);
+            });
             if (result.cancelled) {
                 message = QStringLiteral("The import was cancelled. Nothing has been changed.");
             } else {

@@ -44,8 +44,9 @@ void Wendle::mnuUpdate_Click() {
 }
 
 void Wendle::cmdtest0_Click() {
-    QString path = m_dialogs.inputBox(documentPrompt(), QStringLiteral("Location of fullyav.out file"),
-                                      mapFixedPath(fixedpath::Document));
+    QString path =
+        m_dialogs.inputBox(documentPrompt(), QStringLiteral("Location of fullyav.out file"),
+                           mapFixedPath(fixedpath::Document));
     if (path.isEmpty()) {
         return;
     }
@@ -84,7 +85,8 @@ void Wendle::cmdtest0_Click() {
 void Wendle::cmdtest1_Click(const QByteArray& document) {
     update::UpdateCallbacks callbacks;
     callbacks.progress = [this](int passes) {
-        txtcounter->setText(kUpdating + QStringLiteral("\r\n%1 lines read of full.out.").arg(passes));
+        txtcounter->setText(kUpdating +
+                            QStringLiteral("\r\n%1 lines read of full.out.").arg(passes));
         txtcounter->repaint();
     };
     callbacks.error = [this](const QString& message) {
@@ -97,13 +99,15 @@ void Wendle::cmdtest1_Click(const QByteArray& document) {
     };
     try {
         if (Data1->isReadOnly()) {
-            throw DbError(dberr::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+            throw DbError(dberr::ReadOnly,
+                          QStringLiteral("Cannot update. Database or object is read-only."));
         }
         update::UpdateOptions options;
         options.supportPageAddress = m_settings.supportPageAddress();
         const update::UpdateOutcome outcome = update::rebuildFullOut(
-            m_db->db(), std::string_view(document.constData(), static_cast<size_t>(document.size())),
-            options, callbacks);
+            m_db->db(),
+            std::string_view(document.constData(), static_cast<size_t>(document.size())), options,
+            callbacks);
         if (outcome.scan.cutOff) {
             m_dialogs.messageBox(
                 QStringLiteral("The document is longer than the update reads: the first %1 lines "

@@ -13,10 +13,18 @@ void QtDialogs::messageBox(const QString& text, const QString& title, Icon icon)
     box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case Icon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case Icon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
     }
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
@@ -25,10 +33,10 @@ void QtDialogs::messageBox(const QString& text, const QString& title, Icon icon)
 QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                             const QString& defaultText) {
     bool ok = false;
-    const QString answer = QInputDialog::getText(
-        QApplication::activeWindow(), title,
-        QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QLineEdit::Normal,
-        defaultText, &ok);
+    const QString answer =
+        QInputDialog::getText(QApplication::activeWindow(), title,
+                              QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                              QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString(QLatin1String(""));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Dialogs.h"
-
 #include <QPointer>
+
+#include "platform/Dialogs.h"
 
 class QProgressDialog;
 class QWidget;
