@@ -22,7 +22,7 @@ static void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
-QString fixture(const QString& name) { return QStringLiteral(WENDLE_SHARED_FIXTURES "/") + name; }
+QString fixture(const QString& name) { return QStringLiteral(WENDLE_TEST_DATA "/") + name; }
 
 QByteArray readAll(const QString& path) {
     QFile f(path);

@@ -22,7 +22,7 @@ TEST_F(ImportDatabase, CancelledDialogChangesNothing) {
 }
 
 TEST_F(ImportDatabase, AFileWithoutPatchTablesIsRefusedAndNothingChanges) {
-    dialogs.answerOpenFile(QStringLiteral(WENDLE_SHARED_FIXTURES "/nwind.mdb"));
+    dialogs.answerOpenFile(QStringLiteral(WENDLE_TEST_DATA "/nwind.mdb"));
     action("mnuImportDatabase")->trigger();
     const auto shown = dialogs.messages();
     ASSERT_GE(shown.size(), 1u);
