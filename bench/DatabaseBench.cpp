@@ -83,10 +83,9 @@ void BM_SearchDatabase(benchmark::State& state) {
     DataSource data1(db, QStringLiteral("Data1"));
     SearchFilter filter;
     if (state.range(0) == 1) {
-        filter.searchString = QStringLiteral("console");
-        filter.level = 16;
-        filter.statusAll = false;
-        filter.statuses[0] = true;
+        filter.setSearchText(QStringLiteral("console"));
+        filter.selectLevel(16);
+        filter.toggleStatus(0);
     }
     for (auto _ : state) {
         data1.setRecordSource(filter.searchQuery());

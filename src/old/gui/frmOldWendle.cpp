@@ -1,0 +1,127 @@
+#include "old/gui/frmOldWendle.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "browser/gui/Wendle.h"
+#include "database/DataSource.h"
+#include "database/DbError.h"
+#include "database/PatchDatabase.h"
+#include "database/Schema.h"
+#include "old/StatusLookup.h"
+#include "platform/Dialogs.h"
+
+namespace wendle {
+namespace {
+
+template <typename T>
+T* named(T* object, const QString& name) {
+    object->setObjectName(name);
+    return object;
+}
+
+}  // namespace
+
+QString oldWindowCaption() {
+    return QStringLiteral("Nyvo Old Wendle") + QString(8, QLatin1Char(' ')) +
+           QStringLiteral("Details displayed may be in commercial confidence.");
+}
+
+frmOldWendle::frmOldWendle(Wendle& main, Settings& settings, Dialogs& dialogs)
+    : PatchBrowser(oldTable(), dialogs, &main), m_main(main), m_settings(settings) {
+    setObjectName(QStringLiteral("frmOldWendle"));
+    setWindowTitle(oldWindowCaption());
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(128, 255, 255));
+    setPalette(pal);
+    m_quirks.busyFilterChange = false;
+    m_quirks.resetChecksEmpty = false;
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    buildMenus();
+}
+
+frmOldWendle::~frmOldWendle() = default;
+
+void frmOldWendle::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+    QMenu* file = named(bar->addMenu(QStringLiteral("&File")), QStringLiteral("mnuFile"));
+    mnuExit = named(file->addAction(QStringLiteral("E&xit")), QStringLiteral("mnuExit"));
+    addLevelAndApplicationMenus();
+    mnuLatestPatches =
+        addCommand(QStringLiteral("La&test Patches"), QStringLiteral("mnuLatestPatches"));
+    mnuDisplay = addCommand(QStringLiteral("&Display Patch List"), QStringLiteral("mnuDisplay"));
+    QMenu* help = named(bar->addMenu(QStringLiteral("&Help")), QStringLiteral("mnuHelpMenu"));
+    mnuHelp = named(help->addAction(QStringLiteral("&Help")), QStringLiteral("mnuHelp"));
+
+    // Both leave the main window, still open, in front again.
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuLatestPatches, &QAction::triggered, this, &QWidget::close);
+    connect(mnuDisplay, &QAction::triggered, this, &frmOldWendle::mnuDisplay_Click);
+    connect(mnuHelp, &QAction::triggered, this,
+            [this] { placeholder(QStringLiteral("Help on old software levels")); });
+}
+
+bool frmOldWendle::load() {
+    setGeometry(m_main.geometry());
+    setFixedSize(size());
+    try {
+        m_db = PatchDatabase::open(m_settings);
+    } catch (const DbError& e) {
+        m_dialogs.messageBox(QStringLiteral("ERROR #%1: %2").arg(e.code()).arg(e.message()),
+                             QStringLiteral("ERROR"), Dialogs::Icon::Exclamation);
+        close();
+        return false;
+    }
+    startBrowsing(m_db->db());
+    Data2 =
+        named(new DataSource(m_db->db(), QStringLiteral("Data2"), this), QStringLiteral("Data2"));
+    Data2->setRecordSource(Query::wholeTable(table::FullOut));
+    Data2->setReadOnly(true);
+    bind(Data2, txtStatus, field::Status);
+    bind(Data2, txtRecommended, field::Recommended);
+    Data3 =
+        named(new DataSource(m_db->db(), QStringLiteral("Data3"), this), QStringLiteral("Data3"));
+    Data3->setRecordSource(Query::wholeTable(table::Loadpatch));
+    show();
+    Timer1->start();
+    return true;
+}
+
+void frmOldWendle::rowLookups() {
+    statusLookup();
+    loadpatchLookup(Data3);
+}
+
+void frmOldWendle::statusLookup() {
+    txtStatus->setText(QString());
+    txtRecommended->setText(QString());
+    // Every current patch "contains" an empty number: a row without one has no status.
+    if (txtPatch->text().isEmpty()) {
+        return;
+    }
+    try {
+        Data2->setRecordSource(
+            statusLookupQuery(txtPatch->text(), txtClass->text(), txtIssue->text()));
+        Data2->refresh();  // the bound boxes show the first row, or nothing
+    } catch (const DbError&) {
+        txtStatus->setText(QString());
+        txtRecommended->setText(QString());
+    }
+}
+
+void frmOldWendle::mnuDisplay_Click() {
+    {
+        BusyPointer busy(m_dialogs);
+        if (filterChangedSinceSearch()) {
+            cmdSearchDatabase_Click();
+        }
+    }
+    placeholder(QStringLiteral("The old patch list window"));
+}
+
+}  // namespace wendle
