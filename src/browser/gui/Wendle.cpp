@@ -17,6 +17,7 @@
 #include "database/Schema.h"
 #include "database/Settings.h"
 #include "database/SoftwareLevel.h"
+#include "help/gui/HelpWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/TextBox.h"
 
@@ -323,10 +324,9 @@ void Wendle::buildMenus() {
     connect(mnuFirmware, &QAction::triggered, this,
             [this] { placeholder(QStringLiteral("The firmware window")); });
     connect(mnuUpdate, &QAction::triggered, this, &Wendle::mnuUpdate_Click);
-    connect(mnuHelp, &QAction::triggered, this, [this] { placeholder(QStringLiteral("Help")); });
-    connect(mnuSupport, &QAction::triggered, this,
-            [this] { placeholder(QStringLiteral("Support")); });
-    connect(mnuAbout, &QAction::triggered, this, [this] { placeholder(QStringLiteral("About")); });
+    connect(mnuHelp, &QAction::triggered, this, [this] { frmhelp::showFrom(*this); });
+    connect(mnuSupport, &QAction::triggered, this, [this] { showSupport(m_dialogs, m_settings); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { showAbout(m_dialogs, m_settings); });
 
     mnuIncorporated->setChecked(true);
     syncFilterTicks();
