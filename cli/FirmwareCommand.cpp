@@ -2,7 +2,6 @@
 #include "Tsv.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
-#include "database/Sqlite.h"
 #include "firmware/FirmwareQueries.h"
 
 namespace wendle::cli {
@@ -42,11 +41,7 @@ public:
             q = firmwareFindQuery(find);
         }
         auto db = context.openDatabase();
-        Statement st(db->db(), q.selectSql(QStringLiteral("*")).toUtf8().toStdString());
-        for (int i = 0; i < q.params.size(); ++i) {
-            st.bind(i + 1, q.params.at(i));
-        }
-        writeTsv(context.out, st);
+        writeTsv(context.out, db->db(), q);
         return 0;
     }
 };

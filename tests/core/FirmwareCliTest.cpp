@@ -51,17 +51,11 @@ TEST_F(FirmwareCli, RowsOfTheWindowForEachChoice) {
         QStringList pwa;
     };
     const std::vector<Case> cases = {
-        {{},
-         {"PWA 2038-01", "PWA 1002-01", "PWA 3000-02", "PWA 1001-02", "PWA 2030-01", "PWA 3030-01",
-          "PWA 2020-02", "PWA 1001-01", "pwa 3000-01", "PWA 2021-01", "PWA 0000-01", "PWA 2029-01",
-          "PWA RING-A", "PWA 2016-01"}},
+        {{}, firmwareTableOrder()},
         {{"--card", "CPU"}, {"PWA 1002-01", "PWA 1001-02", "PWA 1001-01"}},
         {{"--card", "Analogue Line Card"}, {"PWA 2020-02", "PWA 2021-01"}},
         {{"--card", "dti"}, {"pwa 3000-01", "PWA 3000-02", "PWA 3030-01"}},
-        {{"--card", "ALL"},
-         {"PWA 2020-02", "PWA 2021-01", "PWA 2029-01", "PWA 1001-02", "PWA 1001-01", "PWA 1002-01",
-          "PWA 2016-01", "PWA 3000-02", "pwa 3000-01", "PWA 3030-01", "PWA RING-A", "PWA 2030-01",
-          "PWA 2038-01"}},
+        {{"--card", "ALL"}, firmwareAllCardsOrder()},
         {{"--find", "ring cadence"}, {"PWA 2020-02"}},
         {{"--find", "#"},  // a digit anywhere in the seven fields, not the word "Hash"
          {"PWA 0000-01", "PWA 1001-01", "PWA 1001-02", "PWA 1002-01", "PWA 2016-01", "PWA 2020-02",

@@ -144,39 +144,3 @@ TEST_F(FirmwareModelTest, AFailedRefreshKeepsTheRowsShown) {
     EXPECT_THROW(load(firmwareTableQuery()), DbError);
     EXPECT_EQ(pwaCodes(), before);
 }
-
-TEST_F(FirmwareModelTest, ResultOfEveryStatement) {
-    const std::vector<CardEntry> cards = Settings::defaultFirmwareCards();
-    struct Case {
-        const char* what;
-        Query query;
-        QStringList pwa;
-    };
-    const std::vector<Case> cases = {
-        {"whole table, table order",
-         firmwareTableQuery(),
-         {"PWA 2038-01", "PWA 1002-01", "PWA 3000-02", "PWA 1001-02", "PWA 2030-01", "PWA 3030-01",
-          "PWA 2020-02", "PWA 1001-01", "pwa 3000-01", "PWA 2021-01", "PWA 0000-01", "PWA 2029-01",
-          "PWA RING-A", "PWA 2016-01"}},
-        {"unsorted entry, contained in another card",
-         firmwareCardQuery(cards, 0),
-         {"PWA 1002-01", "PWA 1001-02", "PWA 1001-01"}},
-        {"sorted entry, PWA CODE in any letter case",
-         firmwareCardQuery(cards, 4),
-         {"pwa 3000-01", "PWA 3000-02", "PWA 3030-01"}},
-        {"abbreviated pattern", firmwareCardQuery(cards, 3), {"PWA 2020-02", "PWA 2021-01"}},
-        {"ALL: rows with a card, by CARD",
-         firmwareCardQuery(cards, kAllCardsIndex),
-         {"PWA 2020-02", "PWA 2021-01", "PWA 2029-01", "PWA 1001-02", "PWA 1001-01", "PWA 1002-01",
-          "PWA 2016-01", "PWA 3000-02", "pwa 3000-01", "PWA 3030-01", "PWA RING-A", "PWA 2030-01",
-          "PWA 2038-01"}},
-        {"find: a quote", firmwareFindQuery(QStringLiteral("operator's")), {"PWA 3000-02"}},
-        {"find: \"#\" stands for a digit in the seven fields",
-         firmwareFindQuery(QStringLiteral("27C#12")),
-         {"PWA 1001-01", "PWA 1001-02", "PWA 2021-01", "pwa 3000-01", "PWA 3000-02"}},
-    };
-    for (const Case& c : cases) {
-        load(c.query);
-        EXPECT_EQ(pwaCodes(), c.pwa) << c.what;
-    }
-}

@@ -35,11 +35,6 @@ protected:
     static QAction* item(const frmFirmware* w, const char* name) {
         return w->findChild<QAction*>(QString::fromLatin1(name));
     }
-
-    const QStringList kTableOrder{"PWA 2038-01", "PWA 1002-01", "PWA 3000-02", "PWA 1001-02",
-                                  "PWA 2030-01", "PWA 3030-01", "PWA 2020-02", "PWA 1001-01",
-                                  "pwa 3000-01", "PWA 2021-01", "PWA 0000-01", "PWA 2029-01",
-                                  "PWA RING-A",  "PWA 2016-01"};
 };
 
 // Widths in pixels after load: the factors applied to 975 (1/1440 inch), 15 to a pixel.
@@ -67,7 +62,7 @@ TEST_F(FirmwareWindowTest, OpensOverTheMainWindowWithTheWholeTable) {
     EXPECT_EQ(w->windowTitle(),
               QStringLiteral("Firmware.  This database should be used as an indicator.  If you "
                              "requre firmware call or order via the Nyvo intranet page. "));
-    EXPECT_EQ(pwaCodes(w), kTableOrder);
+    EXPECT_EQ(pwaCodes(w), firmwareTableOrder());
     const QAbstractItemModel* model = w->grdFirmware->model();
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CARD"));
     EXPECT_EQ(model->headerData(9, Qt::Horizontal).toString(), QStringLiteral("Reason for change"));
@@ -102,10 +97,7 @@ TEST_F(FirmwareWindowTest, CardEntriesListAndOrderTheirRows) {
         {"mnuCard3", {"PWA 2020-02", "PWA 2021-01"}},  // "Ana. Line. Card", not the full name
         {"mnuCard1", {"PWA 2016-01"}},
         {"mnuCard14", {}},  // PSU: no such card here
-        {"mnuCardAll",
-         {"PWA 2020-02", "PWA 2021-01", "PWA 2029-01", "PWA 1001-02", "PWA 1001-01", "PWA 1002-01",
-          "PWA 2016-01", "PWA 3000-02", "pwa 3000-01", "PWA 3030-01", "PWA RING-A", "PWA 2030-01",
-          "PWA 2038-01"}},
+        {"mnuCardAll", firmwareAllCardsOrder()},
     };
     for (const Case& c : cases) {
         item(w, c.item)->trigger();
@@ -184,7 +176,7 @@ TEST_F(FirmwareWindowTest, OneWindowClosedByExitOrWithTheMainWindow) {
 
     QPointer<frmFirmware> second = open();
     ASSERT_FALSE(second.isNull());
-    EXPECT_EQ(pwaCodes(second), kTableOrder);
+    EXPECT_EQ(pwaCodes(second), firmwareTableOrder());
     action("mnuExit")->trigger();
     EXPECT_TRUE(second.isNull() || !second->isVisible());
 }

@@ -63,4 +63,17 @@ inline void addFirmwareRows(FixtureDb& fx) {
     }
 }
 
+// PWA CODE of the rows above in table order, and as "ALL" lists them (by CARD, no letter
+// case; the row without a card left out).
+inline QStringList firmwareTableOrder() {
+    return {"PWA 2038-01", "PWA 1002-01", "PWA 3000-02", "PWA 1001-02", "PWA 2030-01",
+            "PWA 3030-01", "PWA 2020-02", "PWA 1001-01", "pwa 3000-01", "PWA 2021-01",
+            "PWA 0000-01", "PWA 2029-01", "PWA RING-A",  "PWA 2016-01"};
+}
+inline QStringList firmwareAllCardsOrder() {
+    return {"PWA 2020-02", "PWA 2021-01", "PWA 2029-01", "PWA 1001-02", "PWA 1001-01",
+            "PWA 1002-01", "PWA 2016-01", "PWA 3000-02", "pwa 3000-01", "PWA 3030-01",
+            "PWA RING-A",  "PWA 2030-01", "PWA 2038-01"};
+}
+
 }  // namespace wendle::test

@@ -61,6 +61,7 @@ frmFirmware::frmFirmware(PatchDatabase& db, const Settings& settings, Dialogs& d
     grdFirmware->setModel(m_model);
     grdFirmware->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdFirmware->verticalHeader()->hide();
+    grdFirmware->verticalHeader()->setDefaultSectionSize(grdFirmware->fontMetrics().height() + 6);
     grdFirmware->setWordWrap(false);
     grdFirmware->horizontalHeader()->setDefaultSectionSize(pixels(kInitialColumnWidth));
     placeGrid();

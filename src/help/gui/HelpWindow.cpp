@@ -63,6 +63,8 @@ HelpWindow::HelpWindow(const QString& name, QString text, QWidget* parent)
     txtHelp = new TextBox(this);
     txtHelp->setObjectName(QStringLiteral("txtHelp"));
     txtHelp->setReadOnly(true);
+    // Half-inch tab stops, as the old text box had: the texts line up their columns on them.
+    txtHelp->setTabStopDistance(48);
     setCentralWidget(txtHelp);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
