@@ -3,7 +3,6 @@
 #include "browser/SearchFilter.h"
 #include "database/PatchDatabase.h"
 #include "database/SoftwareLevel.h"
-#include "database/Sqlite.h"
 #include "database/WildcardTokens.h"
 
 namespace wendle::cli {
@@ -94,12 +93,7 @@ public:
             throw CliError(QStringLiteral("search takes no operands"));
         }
         auto db = context.openDatabase();
-        const Query q = options.query();
-        Statement st(db->db(), q.selectSql(QStringLiteral("*")).toUtf8().toStdString());
-        for (int i = 0; i < q.params.size(); ++i) {
-            st.bind(i + 1, q.params.at(i));
-        }
-        writeTsv(context.out, st);
+        writeTsv(context.out, db->db(), options.query());
         return 0;
     }
 };

@@ -17,6 +17,8 @@
 #include "database/Schema.h"
 #include "database/Settings.h"
 #include "database/SoftwareLevel.h"
+#include "firmware/gui/FirmwareWindow.h"
+#include "help/gui/HelpWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/TextBox.h"
 
@@ -321,12 +323,11 @@ void Wendle::buildMenus() {
     connect(mnuOldPatches, &QAction::triggered, this,
             [this] { placeholder(QStringLiteral("The old patches window")); });
     connect(mnuFirmware, &QAction::triggered, this,
-            [this] { placeholder(QStringLiteral("The firmware window")); });
+            [this] { frmFirmware::showFrom(*this, m_settings, m_dialogs); });
     connect(mnuUpdate, &QAction::triggered, this, &Wendle::mnuUpdate_Click);
-    connect(mnuHelp, &QAction::triggered, this, [this] { placeholder(QStringLiteral("Help")); });
-    connect(mnuSupport, &QAction::triggered, this,
-            [this] { placeholder(QStringLiteral("Support")); });
-    connect(mnuAbout, &QAction::triggered, this, [this] { placeholder(QStringLiteral("About")); });
+    connect(mnuHelp, &QAction::triggered, this, [this] { frmhelp::showFrom(*this); });
+    connect(mnuSupport, &QAction::triggered, this, [this] { showSupport(m_dialogs, m_settings); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { showAbout(m_dialogs, m_settings); });
 
     mnuIncorporated->setChecked(true);
     syncFilterTicks();
