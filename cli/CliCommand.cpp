@@ -58,6 +58,7 @@ void printUsage(std::ostream& out, const std::vector<std::unique_ptr<Command>>& 
     for (const auto& c : commands) {
         write(out, QStringLiteral("  wendle-cli ") + c->usage() + QLatin1Char('\n'));
     }
+    write(out, QStringLiteral("  wendle-cli --help | --version\n"));
 }
 
 }  // namespace
@@ -73,6 +74,10 @@ int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool
             const QString opt = args.takeFirst();
             if (opt == QStringLiteral("--help")) {
                 printUsage(out, commands);
+                return 0;
+            }
+            if (opt == QStringLiteral("--version")) {
+                write(out, QStringLiteral("wendle-cli " WENDLE_VERSION "\n"));
                 return 0;
             }
             if (args.isEmpty()) {

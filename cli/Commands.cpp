@@ -12,6 +12,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeImportCommand());
     commands.push_back(makeSearchCommand());
     commands.push_back(makeImportMdbCommand());
+    commands.push_back(makeFirmwareCommand());
     return commands;
 }
 

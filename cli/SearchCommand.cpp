@@ -2,7 +2,6 @@
 #include "Tsv.h"
 #include "browser/SearchFilter.h"
 #include "database/PatchDatabase.h"
-#include "database/Sqlite.h"
 
 namespace wendle::cli {
 
@@ -76,12 +75,7 @@ public:
             throw CliError(QStringLiteral("search takes no operands"));
         }
         auto db = context.openDatabase();
-        const Query q = options.query();
-        Statement st(db->db(), q.selectSql(QStringLiteral("*")).toUtf8().toStdString());
-        for (int i = 0; i < q.params.size(); ++i) {
-            st.bind(i + 1, q.params.at(i));
-        }
-        writeTsv(context.out, st);
+        writeTsv(context.out, db->db(), options.query());
         return 0;
     }
 };

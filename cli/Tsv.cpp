@@ -1,6 +1,7 @@
 #include "Tsv.h"
 
 #include "CliCommand.h"
+#include "database/DataSource.h"
 #include "database/Sqlite.h"
 
 namespace wendle::cli {
@@ -54,6 +55,14 @@ void writeTsv(std::ostream& out, Statement& st) {
         }
         write(out, tsvLine(row));
     }
+}
+
+void writeTsv(std::ostream& out, const Database& db, const Query& query) {
+    Statement st(db, query.selectSql(QStringLiteral("*")).toUtf8().toStdString());
+    for (int i = 0; i < query.params.size(); ++i) {
+        st.bind(i + 1, query.params.at(i));
+    }
+    writeTsv(out, st);
 }
 
 }  // namespace wendle::cli

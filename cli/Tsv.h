@@ -5,8 +5,10 @@
 #include <iosfwd>
 
 namespace wendle {
+class Database;
 class Statement;
-}
+struct Query;
+}  // namespace wendle
 
 namespace wendle::cli {
 
@@ -16,5 +18,7 @@ QString tsvLine(const QStringList& values);
 
 // Writes a statement's field names and then every row it gives.
 void writeTsv(std::ostream& out, Statement& statement);
+// Runs a query (every field of its rows, in its order) and writes the answer.
+void writeTsv(std::ostream& out, const Database& db, const Query& query);
 
 }  // namespace wendle::cli

@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick fonts-dejavu-core
+  # the icon's PNG sizes, the checks of the desktop entry and manual page, the .deb
+  librsvg2-bin desktop-file-utils man-db dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

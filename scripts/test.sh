@@ -8,6 +8,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 find "$root"/{src,app,cli,tests,bench,fuzz,tools} \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 "$root/scripts/build.sh"
+# Install rules and the Debian package: one expected file list, a valid desktop entry.
+"$root/scripts/check-package.sh"
 # Tests must never touch a real user's settings or database.
 export HOME="$(mktemp -d)"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"

@@ -589,18 +589,29 @@ struct Card {
     std::string_view prom;
 };
 
-// Some names hold another card's name, as the real list does.
+// Some names hold another card's name, as the real list does, and two line cards go by
+// short names; the default Cards menu finds every card here.
 constexpr Card kCards[] = {
-    {"CPU", "PWA 1001", "CPU BOOT", "27C512"},   {"CPU-MP", "PWA 1002", "MP BOOT", "27C010"},
-    {"DLC", "PWA 2010", "DLC CTRL", "27C256"},   {"DLC16", "PWA 2016", "DLC CTRL", "27C256"},
-    {"ALC", "PWA 2020", "ALC CTRL", "27C256"},   {"ALC-E", "PWA 2021", "ALCE CTRL", "27C512"},
-    {"DTI", "PWA 3000", "DTI FRAMER", "27C512"}, {"DTI30", "PWA 3030", "DTI FRAMER", "27C010"},
-    {"PRI", "PWA 3100", "PRI L2", "27C010"},     {"BRI", "PWA 3200", "BRI L2", "27C512"},
-    {"DPNSS", "PWA 3300", "DPNSS L2", "27C512"}, {"LTU", "PWA 4000", "LTU CTRL", "27C256"},
-    {"ATU", "PWA 4100", "ATU CTRL", "27C256"},   {"MFR", "PWA 5000", "MFR DSP", "27C128"},
-    {"CONF", "PWA 5100", "CONF DSP", "27C512"},  {"TONE", "PWA 5200", "TONE GEN", "27C128"},
-    {"RING", "PWA 6000", "RING GEN", "27C64"},   {"PSU", "PWA 6100", "PSU MON", "27C64"},
-    {"SLC", "PWA 2030", "SLC CTRL", "27C256"},   {"SLC8", "PWA 2038", "SLC CTRL", "27C256"},
+    {"CPU", "PWA 1001", "CPU BOOT", "27C512"},
+    {"CPU-MP", "PWA 1002", "MP BOOT", "27C010"},
+    {"Dig. Line Card", "PWA 2010", "DLC CTRL", "27C256"},
+    {"Dig. Line Card 16", "PWA 2016", "DLC CTRL", "27C256"},
+    {"Ana. Line. Card", "PWA 2020", "ALC CTRL", "27C256"},
+    {"Ana. Line. Card-E", "PWA 2021", "ALCE CTRL", "27C512"},
+    {"DTI", "PWA 3000", "DTI FRAMER", "27C512"},
+    {"DTI30", "PWA 3030", "DTI FRAMER", "27C010"},
+    {"PRI", "PWA 3100", "PRI L2", "27C010"},
+    {"BRI", "PWA 3200", "BRI L2", "27C512"},
+    {"DPNSS", "PWA 3300", "DPNSS L2", "27C512"},
+    {"LTU", "PWA 4000", "LTU CTRL", "27C256"},
+    {"ATU", "PWA 4100", "ATU CTRL", "27C256"},
+    {"MFR", "PWA 5000", "MFR DSP", "27C128"},
+    {"CONF", "PWA 5100", "CONF DSP", "27C512"},
+    {"TONE", "PWA 5200", "TONE GEN", "27C128"},
+    {"RING", "PWA 6000", "RING GEN", "27C64"},
+    {"PSU", "PWA 6100", "PSU MON", "27C64"},
+    {"SLC", "PWA 2030", "SLC CTRL", "27C256"},
+    {"SLC8", "PWA 2038", "SLC CTRL", "27C256"},
     {"CLK", "PWA 7000", "CLOCK SYNC", "27C128"},
 };
 

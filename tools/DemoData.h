@@ -40,7 +40,8 @@ std::vector<OldPatchRecord> generateOldPatches(int entries, uint32_t seed);
 
 // Rows of UK FIRMWARE, fields in table order: CARD, PWA CODE, FIRMWARE, FIRM VERSION, PROM,
 // PROM VERSION, ID, DATE, ENTERED BY, Reason for change. About twenty cards, some named
-// within another's name ("DLC" in "DLC16"), each with several issues.
+// within another's name ("CPU" in "CPU-MP"), each with several issues; every entry of the
+// default card list matches at least one of them.
 std::vector<std::array<QString, 10>> generateFirmwareRows(int rows, uint32_t seed);
 
 }  // namespace wendle::demo

@@ -50,23 +50,20 @@ QString Settings::supportEmail() const {
 }
 
 std::vector<CardEntry> Settings::defaultFirmwareCards() {
+    // The firmware table names two cards in short: the menu shows their full names and
+    // matches the short ones. A code also finds its variants ("CPU" finds "CPU-MP").
+    const auto same = [](const char* card) {
+        return CardEntry{QString::fromLatin1(card), QString::fromLatin1(card)};
+    };
     return {
-        {QStringLiteral("CPU Main Processor"), QStringLiteral("CPU Main Proc.")},
-        {QStringLiteral("Switch Controller"), QStringLiteral("Switch Con.")},
-        {QStringLiteral("Memory Card"), QStringLiteral("Memory Card")},
-        {QStringLiteral("Digital Line Card"), QStringLiteral("Digital Line Card")},
-        {QStringLiteral("Analogue Line Card"), QStringLiteral("Analogue Line Card")},
-        {QStringLiteral("Digital Trunk Card"), QStringLiteral("Digital Trunk Card")},
-        {QStringLiteral("Analogue Trunk Card"), QStringLiteral("Analogue Trunk Card")},
-        {QStringLiteral("Basic Rate Card"), QStringLiteral("Basic Rate Card")},
-        {QStringLiteral("Primary Rate Card"), QStringLiteral("Primary Rate Card")},
-        {QStringLiteral("Tone Card"), QStringLiteral("Tone Card")},
-        {QStringLiteral("Conference Card"), QStringLiteral("Conference Card")},
-        {QStringLiteral("Voice Mail Card"), QStringLiteral("Voice Mail Card")},
-        {QStringLiteral("DECT Base Card"), QStringLiteral("DECT Base Card")},
-        {QStringLiteral("Power Supply"), QStringLiteral("Power Supply")},
-        {QStringLiteral("Network Interface"), QStringLiteral("Network Interface")},
-        {QStringLiteral("Console Interface"), QStringLiteral("Console Interface")},
+        same("CPU"),  {QStringLiteral("Digital Line Card"), QStringLiteral("Dig. Line Card")},
+        same("SLC"),  {QStringLiteral("Analogue Line Card"), QStringLiteral("Ana. Line. Card")},
+        same("DTI"),  same("PRI"),
+        same("BRI"),  same("DPNSS"),
+        same("LTU"),  same("ATU"),
+        same("MFR"),  same("CONF"),
+        same("TONE"), same("RING"),
+        same("PSU"),  same("CLK"),
     };
 }
 

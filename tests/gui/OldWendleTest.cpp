@@ -6,6 +6,8 @@
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/SoftwareLevel.h"
+#include "help/HelpText.h"
+#include "help/gui/HelpWindow.h"
 #include "old/gui/frmOldWendle.h"
 #include "support/WindowFixture.h"
 
@@ -293,11 +295,13 @@ TEST_F(OldWindow, ExitOfTheMainWindowClosesIt) {
     EXPECT_TRUE(!watched || !watched->isVisible());
 }
 
-TEST_F(OldWindow, HelpIsAPlaceholderForNow) {
+TEST_F(OldWindow, HelpOpensTheOldLevelsHelpOverIt) {
     oldAction("mnuHelp")->trigger();
-    ASSERT_FALSE(dialogs.messages().empty());
-    EXPECT_TRUE(dialogs.messages().back().text.endsWith(
-        QStringLiteral(" is not available in this version.")));
+    auto* help = window->findChild<frmOldHelp*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->geometry(), old->geometry());
+    EXPECT_EQ(help->txtHelp->text(), oldHelpText());
 }
 
 namespace {

@@ -12,6 +12,8 @@
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Settings.h"
+#include "firmware/gui/FirmwareWindow.h"
+#include "help/gui/HelpWindow.h"
 #include "old/gui/frmOldWendle.h"
 #include "platform/Dialogs.h"
 
@@ -96,12 +98,11 @@ void Wendle::buildMenus() {
     connect(mnuImportDatabase, &QAction::triggered, this, &Wendle::mnuImportDatabase_Click);
     connect(mnuOldPatches, &QAction::triggered, this, &Wendle::mnuOldPatches_Click);
     connect(mnuFirmware, &QAction::triggered, this,
-            [this] { placeholder(QStringLiteral("The firmware window")); });
+            [this] { frmFirmware::showFrom(*this, m_settings, m_dialogs); });
     connect(mnuUpdate, &QAction::triggered, this, &Wendle::mnuUpdate_Click);
-    connect(mnuHelp, &QAction::triggered, this, [this] { placeholder(QStringLiteral("Help")); });
-    connect(mnuSupport, &QAction::triggered, this,
-            [this] { placeholder(QStringLiteral("Support")); });
-    connect(mnuAbout, &QAction::triggered, this, [this] { placeholder(QStringLiteral("About")); });
+    connect(mnuHelp, &QAction::triggered, this, [this] { frmhelp::showFrom(*this); });
+    connect(mnuSupport, &QAction::triggered, this, [this] { showSupport(m_dialogs, m_settings); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { showAbout(m_dialogs, m_settings); });
 
     setFixedSize(976, 500 + menuBar()->sizeHint().height());
 }

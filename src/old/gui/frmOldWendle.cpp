@@ -11,6 +11,7 @@
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
+#include "help/gui/HelpWindow.h"
 #include "old/StatusLookup.h"
 #include "platform/Dialogs.h"
 
@@ -62,8 +63,7 @@ void frmOldWendle::buildMenus() {
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(mnuLatestPatches, &QAction::triggered, this, &QWidget::close);
     connect(mnuDisplay, &QAction::triggered, this, &frmOldWendle::mnuDisplay_Click);
-    connect(mnuHelp, &QAction::triggered, this,
-            [this] { placeholder(QStringLiteral("Help on old software levels")); });
+    connect(mnuHelp, &QAction::triggered, this, [this] { frmOldHelp::showFrom(this); });
 }
 
 bool frmOldWendle::load() {

@@ -1,0 +1,53 @@
+#include "Commands.h"
+#include "Tsv.h"
+#include "database/PatchDatabase.h"
+#include "database/Settings.h"
+#include "firmware/FirmwareQueries.h"
+
+namespace wendle::cli {
+namespace {
+
+// The rows the firmware window shows at load, for a Cards menu entry, or for a Find answer.
+class FirmwareCommand : public Command {
+public:
+    QString name() const override { return QStringLiteral("firmware"); }
+    QString usage() const override {
+        return QStringLiteral("firmware [--card CAPTION | --find TEXT]");
+    }
+    int execute(Args& args, Context& context) override {
+        const QString card = args.value(QStringLiteral("--card"));
+        const QString find = args.value(QStringLiteral("--find"));
+        if (!args.operands().isEmpty()) {
+            throw CliError(QStringLiteral("firmware takes no operands"));
+        }
+        if (!card.isEmpty() && !find.isEmpty()) {
+            throw CliError(QStringLiteral("firmware takes --card or --find, not both"));
+        }
+        Query q = firmwareTableQuery();
+        if (!card.isEmpty()) {
+            const std::vector<CardEntry> cards = context.settings.firmwareCards();
+            const std::optional<int> index = cardIndexOf(cards, card);
+            if (!index) {
+                QStringList captions;
+                for (const CardEntry& c : cards) {
+                    captions << c.caption;
+                }
+                captions << allCardsCaption();
+                throw CliError(QStringLiteral("no card entry %1 (the Cards menu has: %2)")
+                                   .arg(card, captions.join(QStringLiteral(", "))));
+            }
+            q = firmwareCardQuery(cards, *index);
+        } else if (!find.isEmpty()) {
+            q = firmwareFindQuery(find);
+        }
+        auto db = context.openDatabase();
+        writeTsv(context.out, db->db(), q);
+        return 0;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeFirmwareCommand() { return std::make_unique<FirmwareCommand>(); }
+
+}  // namespace wendle::cli

@@ -1,0 +1,83 @@
+#include "firmware/FirmwareQueries.h"
+
+#include <array>
+
+#include "database/JetLike.h"
+#include "database/Schema.h"
+#include "database/Sqlite.h"
+
+namespace wendle {
+namespace {
+
+QString byText(const QString& fieldName) {
+    return quoteIdentifier(fieldName) + QStringLiteral(" COLLATE NOCASE");
+}
+
+// Width factors in tenths, columns 0 to 9; 0 hides a column.
+constexpr std::array<int, kFirmwareGridColumns> kWidthTenths{19, 15, 15, 15, 23, 14, 0, 10, 0, 100};
+
+}  // namespace
+
+QString allCardsCaption() { return QStringLiteral("ALL"); }
+
+Query firmwareTableQuery() { return Query::wholeTable(table::Firmware); }
+
+Query firmwareCardQuery(const std::vector<CardEntry>& cards, int index) {
+    Query q = firmwareTableQuery();
+    q.where = QStringLiteral("wlike(?1, %1)").arg(quoteIdentifier(field::Card));
+    if (index == kAllCardsIndex) {
+        q.params << containsPattern(QString());
+        q.orderBy = byText(field::Card);
+        return q;
+    }
+    q.params << containsPattern(cards.at(static_cast<size_t>(index)).pattern);
+    if (index >= kUnsortedCardEntries) {
+        q.orderBy = byText(field::PwaCode);
+    }
+    return q;
+}
+
+Query firmwareFindQuery(const QString& answer) {
+    Query q = firmwareTableQuery();
+    QStringList terms;
+    for (const QString& f : {field::Card, field::PwaCode, field::FirmwareName, field::FirmVersion,
+                             field::Prom, field::PromVersion, field::ReasonForChange}) {
+        terms << QStringLiteral("wlike(?1, %1)").arg(quoteIdentifier(f));
+    }
+    q.where = QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    q.params << containsPattern(answer);
+    q.orderBy = byText(field::PwaCode);
+    return q;
+}
+
+std::optional<int> cardIndexOf(const std::vector<CardEntry>& cards, const QString& caption) {
+    for (size_t i = 0; i < cards.size() && i < kCardEntryCount; ++i) {
+        if (cards[i].caption.compare(caption, Qt::CaseInsensitive) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    if (caption.compare(allCardsCaption(), Qt::CaseInsensitive) == 0) {
+        return kAllCardsIndex;
+    }
+    return std::nullopt;
+}
+
+int firmwareColumnWidth(int column, int widthBefore) {
+    if (column < 0 || column >= kFirmwareGridColumns) {
+        return widthBefore;  // laid out for ten columns; any others keep their width
+    }
+    const long long product = static_cast<long long>(widthBefore) * kWidthTenths[column];
+    long long whole = product / 10;
+    const long long rest = product % 10;
+    if (rest > 5 || (rest == 5 && whole % 2 != 0)) {
+        ++whole;
+    }
+    return static_cast<int>(whole);
+}
+
+QString firmwareFailureText(int code, const QString& message) {
+    return QStringLiteral("The firmware table %1 could not be read.\r\n\r\nERROR #%2: %3")
+        .arg(table::Firmware, QString::number(code), message);
+}
+
+}  // namespace wendle

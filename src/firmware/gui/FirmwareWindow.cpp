@@ -1,0 +1,186 @@
+#include "firmware/gui/FirmwareWindow.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTableView>
+
+#include "browser/gui/Wendle.h"
+#include "database/DataSource.h"
+#include "database/DbError.h"
+#include "database/PatchDatabase.h"
+#include "firmware/FirmwareModel.h"
+#include "firmware/FirmwareQueries.h"
+#include "platform/Dialogs.h"
+
+namespace wendle {
+
+QString firmwareCaption() {
+    return QStringLiteral(
+        "Firmware.  This database should be used as an indicator.  If you requre firmware call "
+        "or order via the Nyvo intranet page. ");
+}
+
+namespace {
+
+// Layout sizes are given in 1/1440 inch; the windows are laid out at 96 dots an inch.
+int pixels(int twips) { return qRound(twips / 15.0); }
+
+constexpr int kGridTop = 120;
+constexpr int kGridWidth = 11490;
+constexpr int kGridHeight = 7695;
+
+QPointer<frmFirmware>& openWindow() {
+    static QPointer<frmFirmware> window;  // one firmware window at a time, as the form was
+    return window;
+}
+
+}  // namespace
+
+frmFirmware::frmFirmware(PatchDatabase& db, const Settings& settings, Dialogs& dialogs,
+                         QWidget* parent)
+    : QMainWindow(parent), m_db(db), m_dialogs(dialogs), m_cards(settings.firmwareCards()) {
+    setObjectName(QStringLiteral("frmFirmware"));
+    setWindowFlag(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(firmwareCaption());
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("body"));
+    setCentralWidget(body);
+
+    Data1 = new DataSource(m_db.db(), QStringLiteral("Data1"), this);
+    Data1->setObjectName(QStringLiteral("Data1"));
+    Data1->setRecordSource(firmwareTableQuery());
+    Data1->setReadOnly(false);  // shared and writable as it always was; nothing writes
+
+    m_model = new FirmwareModel(this);
+    grdFirmware = new QTableView(body);
+    grdFirmware->setObjectName(QStringLiteral("grdFirmware"));
+    grdFirmware->setModel(m_model);
+    grdFirmware->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdFirmware->verticalHeader()->hide();
+    grdFirmware->verticalHeader()->setDefaultSectionSize(grdFirmware->fontMetrics().height() + 6);
+    grdFirmware->setWordWrap(false);
+    grdFirmware->horizontalHeader()->setDefaultSectionSize(pixels(kInitialColumnWidth));
+    placeGrid();
+
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    mnuExit = file->addAction(QStringLiteral("&Exit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* cards = bar->addMenu(QStringLiteral("&Cards"));
+    cards->setObjectName(QStringLiteral("mnuCards"));
+    for (int i = 0; i < static_cast<int>(mnuCards.size()); ++i) {
+        // Captions come from the settings: an "&" in one is shown, not an access key.
+        const QString caption = i == kAllCardsIndex
+                                    ? allCardsCaption()
+                                    : QString(m_cards.at(static_cast<size_t>(i)).caption)
+                                          .replace(QLatin1Char('&'), QStringLiteral("&&"));
+        mnuCards[i] = cards->addAction(caption);
+        mnuCards[i]->setObjectName(i == kAllCardsIndex ? QStringLiteral("mnuCardAll")
+                                                       : QStringLiteral("mnuCard%1").arg(i));
+        connect(mnuCards[i], &QAction::triggered, this, [this, i] { mnuCard_Click(i); });
+    }
+
+    mnuFind = bar->addAction(QStringLiteral("Fi&nd"));
+    mnuFind->setObjectName(QStringLiteral("mnuFind"));
+    connect(mnuFind, &QAction::triggered, this, &frmFirmware::mnuFind_Click);
+    mnuHelp = bar->addAction(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    connect(mnuHelp, &QAction::triggered, this, &frmFirmware::mnuHelp_Click);
+}
+
+frmFirmware::~frmFirmware() = default;
+
+frmFirmware* frmFirmware::showFrom(Wendle& main, const Settings& settings, Dialogs& dialogs) {
+    QPointer<frmFirmware>& open = openWindow();
+    if (open && !open->isHidden()) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    if (!main.database()) {
+        return nullptr;
+    }
+    auto* window = new frmFirmware(*main.database(), settings, dialogs, &main);
+    if (!window->load(&main)) {
+        delete window;
+        return nullptr;
+    }
+    main.registerWindow(window);
+    window->show();
+    open = window;
+    return window;
+}
+
+bool frmFirmware::load(QWidget* opener) {
+    setGeometry(opener->geometry());
+    if (!runQuery(firmwareTableQuery())) {
+        return false;  // an empty grid would look like an empty table
+    }
+    SetColWidth();
+    return true;
+}
+
+void frmFirmware::SetColWidth() {
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int twips = firmwareColumnWidth(c, kInitialColumnWidth);
+        grdFirmware->setColumnWidth(c, pixels(twips));
+        grdFirmware->setColumnHidden(c, twips == 0);
+    }
+}
+
+bool frmFirmware::runQuery(const Query& query) {
+    try {
+        Data1->setRecordSource(query);
+        Data1->refresh();
+        m_model->load(*Data1);
+        return true;
+    } catch (const DbError& e) {
+        m_dialogs.messageBox(firmwareFailureText(e.code(), e.message()), QString(),
+                             Dialogs::Icon::Exclamation);
+        return false;
+    }
+}
+
+void frmFirmware::mnuCard_Click(int index) { runQuery(firmwareCardQuery(m_cards, index)); }
+
+void frmFirmware::mnuFind_Click() {
+    const QString answer =
+        m_dialogs.inputBox(QStringLiteral("Please enter the string you want to search for "),
+                           QStringLiteral("Search"));
+    if (answer.isEmpty()) {
+        return;
+    }
+    runQuery(firmwareFindQuery(answer));
+}
+
+void frmFirmware::mnuHelp_Click() {
+    m_dialogs.messageBox(
+        QStringLiteral("File\tClose this part of the program using the Exit option.\r\n"
+                       "Cards\tThis option allows the user to display all cards or only one type "
+                       "of card.\r\n"
+                       "Find\tThe user can search for a particular string."),
+        QStringLiteral("Help for the Firmware listings. "), Dialogs::Icon::None);
+}
+
+void frmFirmware::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeGrid();
+}
+
+void frmFirmware::placeGrid() {
+    // The grid keeps its size while the window has room for it, and shrinks with a smaller
+    // window so that its scroll bars stay in sight.
+    const QSize room = centralWidget()->size();
+    const int top = pixels(kGridTop);
+    grdFirmware->setGeometry(0, top, qMin(pixels(kGridWidth), room.width()),
+                             qMax(0, qMin(pixels(kGridHeight), room.height() - top)));
+}
+
+}  // namespace wendle

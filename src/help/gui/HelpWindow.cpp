@@ -1,0 +1,109 @@
+#include "help/gui/HelpWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QPointer>
+
+#include "browser/gui/Wendle.h"
+#include "database/Settings.h"
+#include "help/HelpText.h"
+#include "platform/Dialogs.h"
+#include "platform/gui/TextBox.h"
+
+namespace wendle {
+namespace {
+
+// The main window an opener belongs to: an ancestor, or else the program's one main window.
+Wendle* mainWindowOf(QWidget* opener) {
+    for (QWidget* w = opener; w; w = w->parentWidget()) {
+        if (auto* main = qobject_cast<Wendle*>(w)) {
+            return main;
+        }
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<Wendle*>(w)) {
+            return main;
+        }
+    }
+    return nullptr;
+}
+
+// One window of each kind at a time, as the forms were: choosing Help again brings the open
+// window forward without building it again. A new one belongs to the main window, which
+// closes it when it closes.
+template <typename W>
+W* showOver(QWidget* opener, QPointer<W>& open) {
+    if (open && !open->isHidden()) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    Wendle* main = mainWindowOf(opener);
+    auto* window = new W(main);
+    window->load(opener);
+    if (main) {
+        main->registerWindow(window);
+    }
+    window->show();
+    open = window;
+    return window;
+}
+
+}  // namespace
+
+HelpWindow::HelpWindow(const QString& name, QString text, QWidget* parent)
+    : QMainWindow(parent), m_text(std::move(text)) {
+    setObjectName(name);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Help"));
+
+    txtHelp = new TextBox(this);
+    txtHelp->setObjectName(QStringLiteral("txtHelp"));
+    txtHelp->setReadOnly(true);
+    // Half-inch tab stops, as the old text box had: the texts line up their columns on them.
+    txtHelp->setTabStopDistance(48);
+    setCentralWidget(txtHelp);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    mnuExit = file->addAction(QStringLiteral("&Exit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+}
+
+void HelpWindow::load(QWidget* opener) {
+    if (opener) {
+        setGeometry(opener->geometry());
+    }
+    txtHelp->setText(m_text);
+}
+
+frmhelp::frmhelp(QWidget* parent) : HelpWindow(QStringLiteral("frmhelp"), mainHelpText(), parent) {}
+
+frmhelp* frmhelp::showFrom(Wendle& main) {
+    static QPointer<frmhelp> open;
+    return showOver(&main, open);
+}
+
+frmOldHelp::frmOldHelp(QWidget* parent)
+    : HelpWindow(QStringLiteral("frmOldHelp"), oldHelpText(), parent) {}
+
+frmOldHelp* frmOldHelp::showFrom(QWidget* opener) {
+    static QPointer<frmOldHelp> open;
+    return showOver(opener, open);
+}
+
+void showSupport(Dialogs& dialogs, const Settings& settings) {
+    dialogs.messageBox(supportMessage(settings.supportEmail()), supportTitle(),
+                       Dialogs::Icon::None);
+}
+
+void showAbout(Dialogs& dialogs, const Settings& settings) {
+    dialogs.messageBox(aboutMessage(settings.authorName(), settings.supportEmail()), aboutTitle(),
+                       Dialogs::Icon::None);
+}
+
+}  // namespace wendle
