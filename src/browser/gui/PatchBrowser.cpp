@@ -15,6 +15,7 @@
 
 #include "database/DataSource.h"
 #include "database/DbError.h"
+#include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/TextBox.h"
@@ -24,12 +25,6 @@ namespace {
 
 constexpr int kMargin = 8;
 
-template <typename T>
-T* named(T* object, const QString& name) {
-    object->setObjectName(name);
-    return object;
-}
-
 QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h = 16) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(x, y, w, h);
@@ -38,7 +33,8 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h =
 }
 
 QLineEdit* lineBox(QWidget* parent, const QString& name, int x, int y, int w, int h = 24) {
-    auto* box = named(new QLineEdit(parent), name);
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
     box->setGeometry(x, y, w, h);
     box->setReadOnly(true);
     return box;
@@ -46,7 +42,8 @@ QLineEdit* lineBox(QWidget* parent, const QString& name, int x, int y, int w, in
 
 TextBox* textBox(QWidget* parent, const QString& name, int x, int y, int w, int h,
                  bool readOnly = true) {
-    auto* box = named(new TextBox(parent), name);
+    auto* box = new TextBox(parent);
+    box->setObjectName(name);
     box->setGeometry(x, y, w, h);
     box->setReadOnly(readOnly);
     return box;
@@ -340,10 +337,16 @@ void PatchBrowser::syncFilterTicks() {
     }
 }
 
-void PatchBrowser::startBrowsing(Database& db) {
+bool PatchBrowser::startBrowsing(const Settings& settings) {
+    try {
+        m_db = PatchDatabase::open(settings);
+    } catch (const DbError& e) {
+        m_dialogs.messageBox(QStringLiteral("ERROR #%1: %2").arg(e.code()).arg(e.message()),
+                             QStringLiteral("ERROR"), Dialogs::Icon::Exclamation);
+        return false;
+    }
     const BrowserTable& table = m_filter.table();
-    Data1 = named(new DataSource(db, QStringLiteral("Data1"), this), QStringLiteral("Data1"));
-    Data1->setRecordSource(Query::wholeTable(table.table));
+    Data1 = addSource(QStringLiteral("Data1"), table.table);
     Data1->setReadOnly(true);
     bind(Data1, txtPatch, field::PatchNumber);
     bind(Data1, txtIssue, field::Issue);
@@ -367,6 +370,18 @@ void PatchBrowser::startBrowsing(Database& db) {
     }
     setNavigation(false, false, false, false);
     syncFilterTicks();
+    return true;
+}
+
+DataSource* PatchBrowser::addSource(const QString& name, const QString& table) {
+    auto* source = named(new DataSource(m_db->db(), name, this), name);
+    source->setRecordSource(Query::wholeTable(table));
+    return source;
+}
+
+void PatchBrowser::showAndStartTimer() {
+    show();
+    Timer1->start();
 }
 
 void PatchBrowser::bind(DataSource* source, QLineEdit* box, const QString& field) {

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "browser/SearchFilter.h"
@@ -17,8 +18,9 @@ class QTimer;
 namespace wendle {
 
 class DataSource;
-class Database;
 class Dialogs;
+class PatchDatabase;
+class Settings;
 class TextBox;
 
 // What both patch windows share: one patch of the result at a time with its level cells,
@@ -48,18 +50,32 @@ public:
 
     const SearchFilter& filter() const { return m_filter; }
     DataSource* data1() const { return Data1; }
+    // The window's own handle on the patch database (null until it opened).
+    PatchDatabase* database() const { return m_db.get(); }
 
 protected:
     PatchBrowser(const BrowserTable& table, Dialogs& dialogs, QWidget* parent);
+
+    // Controls and menu items carry their names as their objectName, so tests find them.
+    template <typename T>
+    static T* named(T* object, const QString& name) {
+        object->setObjectName(name);
+        return object;
+    }
 
     // The filter menus, for each window to place among its own menus.
     void addLevelAndApplicationMenus();
     void addStatusMenus();  // Status, Recommended and Incorporated
     QAction* addCommand(const QString& text, const QString& objectName);
 
-    // After the database is open: Data1 over the whole table with the boxes bound to it, the
-    // navigation disabled and the filter's start values ticked.
-    void startBrowsing(Database& db);
+    // Opens the patch database in this window's own right, then Data1 over the whole table
+    // with the boxes bound to it, the navigation disabled and the filter's start values
+    // ticked. On a failed open shows the "ERROR #" box and returns false.
+    bool startBrowsing(const Settings& settings);
+    // A data source of this window on its database, over a whole table until told otherwise.
+    DataSource* addSource(const QString& name, const QString& table);
+    // Shows the window and arms the timer of the first Reset.
+    void showAndStartTimer();
     // Shows a field of a source's current row in a box whenever that row changes.
     void bind(DataSource* source, QLineEdit* box, const QString& field);
     void bind(DataSource* source, TextBox* box, const QString& field);
@@ -79,6 +95,7 @@ protected:
     } m_quirks;
 
     Dialogs& m_dialogs;
+    std::unique_ptr<PatchDatabase> m_db;
     SearchFilter m_filter;
     int m_position = 0;
     int m_count = 0;

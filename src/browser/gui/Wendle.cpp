@@ -25,16 +25,6 @@ QString mainWindowCaption() {
            QString(6, QLatin1Char(' ')) + QStringLiteral(WENDLE_VERSION_LABEL);
 }
 
-namespace {
-
-template <typename T>
-T* named(T* object, const QString& name) {
-    object->setObjectName(name);
-    return object;
-}
-
-}  // namespace
-
 Wendle::Wendle(Settings& settings, Dialogs& dialogs, QWidget* parent)
     : PatchBrowser(currentTable(), dialogs, parent), m_settings(settings) {
     setObjectName(QStringLiteral("Wendle"));
@@ -108,20 +98,12 @@ void Wendle::buildMenus() {
 }
 
 bool Wendle::load() {
-    try {
-        m_db = PatchDatabase::open(m_settings);
-    } catch (const DbError& e) {
-        m_dialogs.messageBox(QStringLiteral("ERROR #%1: %2").arg(e.code()).arg(e.message()),
-                             QStringLiteral("ERROR"), Dialogs::Icon::Exclamation);
+    if (!startBrowsing(m_settings)) {
         exitProgram();
         return false;
     }
-    startBrowsing(m_db->db());
-    Data2 =
-        named(new DataSource(m_db->db(), QStringLiteral("Data2"), this), QStringLiteral("Data2"));
-    Data2->setRecordSource(Query::wholeTable(table::Loadpatch));
-    show();
-    Timer1->start();
+    Data2 = addSource(QStringLiteral("Data2"), table::Loadpatch);
+    showAndStartTimer();
     return true;
 }
 
@@ -146,6 +128,7 @@ frmOldWendle* Wendle::oldWendle() const { return m_oldWendle.data(); }
 
 void Wendle::mnuOldPatches_Click() {
     if (m_oldWendle) {
+        m_oldWendle->setWindowState(m_oldWendle->windowState() & ~Qt::WindowMinimized);
         m_oldWendle->raise();
         m_oldWendle->activateWindow();
         return;

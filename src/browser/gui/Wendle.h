@@ -43,7 +43,6 @@ public:
     qint16 errorCount() const { return m_errorCount; }
     void setErrorCount(qint16 count) { m_errorCount = count; }
 
-    PatchDatabase* database() const { return m_db.get(); }
     // The old patches window while it is open.
     frmOldWendle* oldWendle() const;
 
@@ -58,7 +57,6 @@ private:
     void rowLookups() override;
 
     Settings& m_settings;
-    std::unique_ptr<PatchDatabase> m_db;
     std::vector<QPointer<QWidget>> m_windows;
     QPointer<frmOldWendle> m_oldWendle;
     qint16 m_errorCount = 0;

@@ -9,23 +9,12 @@
 #include "browser/gui/Wendle.h"
 #include "database/DataSource.h"
 #include "database/DbError.h"
-#include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "help/gui/HelpWindow.h"
 #include "old/StatusLookup.h"
 #include "platform/Dialogs.h"
 
 namespace wendle {
-namespace {
-
-template <typename T>
-T* named(T* object, const QString& name) {
-    object->setObjectName(name);
-    return object;
-}
-
-}  // namespace
-
 QString oldWindowCaption() {
     return QStringLiteral("Nyvo Old Wendle") + QString(8, QLatin1Char(' ')) +
            QStringLiteral("Details displayed may be in commercial confidence.");
@@ -69,26 +58,16 @@ void frmOldWendle::buildMenus() {
 bool frmOldWendle::load() {
     setGeometry(m_main.geometry());
     setFixedSize(size());
-    try {
-        m_db = PatchDatabase::open(m_settings);
-    } catch (const DbError& e) {
-        m_dialogs.messageBox(QStringLiteral("ERROR #%1: %2").arg(e.code()).arg(e.message()),
-                             QStringLiteral("ERROR"), Dialogs::Icon::Exclamation);
+    if (!startBrowsing(m_settings)) {
         close();
         return false;
     }
-    startBrowsing(m_db->db());
-    Data2 =
-        named(new DataSource(m_db->db(), QStringLiteral("Data2"), this), QStringLiteral("Data2"));
-    Data2->setRecordSource(Query::wholeTable(table::FullOut));
+    Data2 = addSource(QStringLiteral("Data2"), table::FullOut);
     Data2->setReadOnly(true);
     bind(Data2, txtStatus, field::Status);
     bind(Data2, txtRecommended, field::Recommended);
-    Data3 =
-        named(new DataSource(m_db->db(), QStringLiteral("Data3"), this), QStringLiteral("Data3"));
-    Data3->setRecordSource(Query::wholeTable(table::Loadpatch));
-    show();
-    Timer1->start();
+    Data3 = addSource(QStringLiteral("Data3"), table::Loadpatch);
+    showAndStartTimer();
     return true;
 }
 

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "browser/gui/PatchBrowser.h"
 
 namespace wendle {
 
-class PatchDatabase;
 class Settings;
 class Wendle;
 
@@ -46,7 +43,6 @@ private:
 
     Wendle& m_main;
     Settings& m_settings;
-    std::unique_ptr<PatchDatabase> m_db;
 };
 
 // "Nyvo Old Wendle", eight blanks and the confidentiality note.
