@@ -11,6 +11,7 @@
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "database/TableWriter.h"
+#include "old/StatusLookup.h"
 #include "update/DocumentScan.h"
 #include "update/UpdateRun.h"
 
@@ -83,10 +84,9 @@ void BM_SearchDatabase(benchmark::State& state) {
     DataSource data1(db, QStringLiteral("Data1"));
     SearchFilter filter;
     if (state.range(0) == 1) {
-        filter.searchString = QStringLiteral("console");
-        filter.level = 16;
-        filter.statusAll = false;
-        filter.statuses[0] = true;
+        filter.setSearchText(QStringLiteral("console"));
+        filter.selectLevel(16);
+        filter.toggleStatus(0);
     }
     for (auto _ : state) {
         data1.setRecordSource(filter.searchQuery());
@@ -102,6 +102,25 @@ void BM_SearchDatabase(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "default filter" : "text, level and status");
 }
 BENCHMARK(BM_SearchDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The old window's status lookup, run on every move: three containment tests over FULL OUT,
+// which no index can serve, for a patch from the middle of the table.
+void BM_OldStatusLookup(benchmark::State& state) {
+    Database& db = filledDatabase().db();
+    Statement pick(db,
+                   "SELECT \"PATCH NUMBER\", CLASS, ISSUE FROM \"FULL OUT\" "
+                   "WHERE \"PATCH NUMBER\" IS NOT NULL ORDER BY rowid LIMIT 1 OFFSET 12000");
+    pick.step();
+    const Query q = statusLookupQuery(pick.text(0), pick.text(1), pick.text(2));
+    DataSource data2(db, QStringLiteral("Data2"));
+    for (auto _ : state) {
+        data2.setRecordSource(q);
+        data2.refresh();
+        benchmark::DoNotOptimize(data2.field(field::Status));
+    }
+    state.counters["rows"] = data2.recordCount();
+}
+BENCHMARK(BM_OldStatusLookup)->Unit(benchmark::kMillisecond);
 
 // The whole import against the storage engine alone inserting the same rows, both into an
 // encrypted database in one transaction.

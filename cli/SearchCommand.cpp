@@ -2,8 +2,6 @@
 #include "Tsv.h"
 #include "browser/SearchFilter.h"
 #include "database/PatchDatabase.h"
-#include "database/SoftwareLevel.h"
-#include "database/WildcardTokens.h"
 
 namespace wendle::cli {
 
@@ -11,71 +9,55 @@ SearchOptions parseSearchOptions(Args& args) {
     SearchOptions o;
     o.old = args.flag(QStringLiteral("--old"));
     o.reset = args.flag(QStringLiteral("--reset"));
+    o.filter = SearchFilter(o.old ? oldTable() : currentTable());
     SearchFilter& f = o.filter;
-    const QString text = args.value(QStringLiteral("--text"));
-    f.searchString = replaceSearchToken(text);
+    f.setSearchText(args.value(QStringLiteral("--text")));
 
     const QString level = args.value(QStringLiteral("--level"));
     if (!level.isEmpty() && level.compare(QStringLiteral("All"), Qt::CaseInsensitive) != 0) {
-        const auto levels = o.old ? oldLevels() : currentLevels();
-        for (size_t i = 0; i < levels.size(); ++i) {
-            if (levels[i].captionText() == level) {
-                f.level = static_cast<int>(i);
-                f.levelReference = levels[i].reference();
-                f.levelName = levels[i].column();
-            }
-        }
-        if (f.level < 0) {
+        const int index = f.table().levelIndex(level);
+        if (index < 0) {
             throw CliError(QStringLiteral("no software level ") + level);
         }
+        f.selectLevel(index);
     }
 
     const QString application = args.value(QStringLiteral("--application"));
     if (!application.isEmpty() &&
         application.compare(QStringLiteral("All"), Qt::CaseInsensitive) != 0) {
-        const auto apps = applicationItems();
-        for (size_t i = 0; i < apps.size(); ++i) {
-            if (application.compare(QString::fromLatin1(apps[i].keyword), Qt::CaseInsensitive) ==
-                0) {
-                f.application = static_cast<int>(i);
-                f.applicationKeyword = f.applicationCaption = QString::fromLatin1(apps[i].keyword);
-            }
-        }
-        if (f.application < 0) {
+        const int index = applicationIndex(application);
+        if (index < 0) {
             throw CliError(QStringLiteral("no application ") + application);
         }
+        f.selectApplication(index);
     }
 
-    for (const QString& status : args.values(QStringLiteral("--status"))) {
+    const QStringList statuses = args.values(QStringLiteral("--status"));
+    const bool recommended = args.flag(QStringLiteral("--recommended"));
+    const bool excludeIncorporated = args.flag(QStringLiteral("--exclude-incorporated"));
+    // The old table has none of these filters; ignoring them would answer another question.
+    if (o.old && (!statuses.isEmpty() || recommended || excludeIncorporated)) {
+        throw CliError(QStringLiteral(
+            "--status, --recommended and --exclude-incorporated do not apply to --old"));
+    }
+    for (const QString& status : statuses) {
         if (status.compare(QStringLiteral("All"), Qt::CaseInsensitive) == 0) {
             continue;
         }
-        const auto items = statusItems();
-        bool found = false;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (status.compare(QString::fromLatin1(items[i].keyword), Qt::CaseInsensitive) == 0) {
-                f.statuses[i] = true;
-                f.statusAll = false;
-                found = true;
-            }
-        }
-        if (!found) {
+        const int index = statusIndex(status);
+        if (index < 0) {
             throw CliError(QStringLiteral("no status ") + status);
         }
+        if (!f.statuses[static_cast<size_t>(index)]) {
+            f.toggleStatus(index);
+        }
     }
-    f.statusText = f.computeStatusText();
-    f.recommended = args.flag(QStringLiteral("--recommended"));
-    f.incorporated = !args.flag(QStringLiteral("--exclude-incorporated"));
+    f.setRecommended(recommended);
+    f.setIncorporated(!excludeIncorporated);
     return o;
 }
 
-Query SearchOptions::query() const {
-    if (reset) {
-        return old ? SearchFilter::oldResetQuery(filter.searchString)
-                   : SearchFilter::resetQuery(filter.searchString);
-    }
-    return old ? filter.oldSearchQuery() : filter.searchQuery();
-}
+Query SearchOptions::query() const { return reset ? filter.resetQuery() : filter.searchQuery(); }
 
 namespace {
 

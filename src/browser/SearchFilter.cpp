@@ -1,9 +1,12 @@
 #include "browser/SearchFilter.h"
 
+#include <algorithm>
+
 #include "database/JetLike.h"
 #include "database/Schema.h"
 #include "database/SoftwareLevel.h"
 #include "database/Sqlite.h"
+#include "database/WildcardTokens.h"
 
 namespace wendle {
 namespace {
@@ -67,18 +70,92 @@ QString ApplicationItem::menuText() const {
 std::span<const ApplicationItem> applicationItems() { return kApplications; }
 std::span<const StatusItem> statusItems() { return kStatuses; }
 
+int applicationIndex(const QString& keyword) {
+    for (size_t i = 0; i < kApplications.size(); ++i) {
+        if (keyword.compare(QString::fromLatin1(kApplications[i].keyword), Qt::CaseInsensitive) ==
+            0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int statusIndex(const QString& keyword) {
+    for (size_t i = 0; i < kStatuses.size(); ++i) {
+        if (keyword.compare(QString::fromLatin1(kStatuses[i].keyword), Qt::CaseInsensitive) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+SearchFilter::SearchFilter(const BrowserTable& table) : m_table(&table) {}
+
+void SearchFilter::selectLevel(int index) {
+    level = index;
+    if (index >= 0) {
+        const SoftwareLevel& chosen = m_table->levels[static_cast<size_t>(index)];
+        levelReference = chosen.reference();
+        levelName = chosen.column();
+    } else {
+        levelName = QStringLiteral("All");
+    }
+}
+
+void SearchFilter::selectApplication(int index) {
+    application = index;
+    if (index >= 0) {
+        applicationKeyword = applicationCaption =
+            QString::fromLatin1(kApplications[static_cast<size_t>(index)].keyword);
+    } else {
+        applicationKeyword = QStringLiteral("*");
+        applicationCaption = QStringLiteral("All");
+    }
+}
+
+void SearchFilter::toggleStatus(int index) {
+    if (!m_table->statusFilters) {
+        return;
+    }
+    if (index < 0) {
+        statuses.fill(false);
+        statusAll = true;
+    } else {
+        bool& ticked = statuses[static_cast<size_t>(index)];
+        ticked = !ticked;
+        if (ticked) {
+            statusAll = false;
+        } else if (std::find(statuses.begin(), statuses.end(), true) == statuses.end()) {
+            statusAll = true;
+        }
+    }
+    updateStatusText();
+}
+
+void SearchFilter::setRecommended(bool on) { recommended = on && m_table->statusFilters; }
+
+void SearchFilter::setIncorporated(bool on) {
+    if (m_table->statusFilters) {
+        incorporated = on;
+    }
+}
+
+void SearchFilter::setSearchText(const QString& answer) {
+    searchString = answer.isEmpty() ? QString() : replaceSearchToken(answer);
+}
+
 void SearchFilter::reset() {
     searchString.clear();
     levelReference = QStringLiteral("All");
     levelName = QStringLiteral("All");
     applicationKeyword = QStringLiteral("*");
     applicationCaption = QStringLiteral("All");
-    statusText = QStringLiteral("All");
     level = -1;
     application = -1;
     statuses.fill(false);
     statusAll = true;
     recommended = false;
+    updateStatusText();
 }
 
 bool SearchFilter::isDefault() const {
@@ -87,9 +164,10 @@ bool SearchFilter::isDefault() const {
            statusText == QStringLiteral("All");
 }
 
-QString SearchFilter::computeStatusText() const {
+void SearchFilter::updateStatusText() {
     if (statusAll) {
-        return QStringLiteral("All");
+        statusText = QStringLiteral("All");
+        return;
     }
     QStringList keywords;
     for (int i = 0; i < kStatusCount; ++i) {
@@ -97,7 +175,7 @@ QString SearchFilter::computeStatusText() const {
             keywords << QString::fromLatin1(kStatuses[i].keyword);
         }
     }
-    return keywords.join(QStringLiteral(", "));
+    statusText = keywords.join(QStringLiteral(", "));
 }
 
 QString SearchFilter::searchParameterText() const {
@@ -121,74 +199,63 @@ QString SearchFilter::resetFailureText() const {
 }
 
 Query SearchFilter::searchQuery() const {
+    const bool statusFilters = m_table->statusFilters;
     Query q;
-    q.table = table::FullOut;
+    q.table = m_table->table;
     QStringList conditions;
-    conditions << anyField(1, {field::PatchNumber, field::Product, field::Flags, field::Application,
-                               field::Description});
+    QStringList textFields{field::PatchNumber, field::Product};
+    if (statusFilters) {
+        textFields << field::Flags;
+    }
+    textFields << field::Application << field::Description;
+    conditions << anyField(1, textFields);
     q.params << containsPattern(searchString);
     conditions << anyField(2, {field::Product, field::Application, field::Description});
     q.params << containsPattern(applicationKeyword);
-    conditions << anyField(3, {field::Recommended});
-    q.params << containsPattern(recommended ? QStringLiteral("R") : QString());
+    if (statusFilters) {
+        conditions << anyField(3, {field::Recommended});
+        q.params << containsPattern(recommended ? QStringLiteral("R") : QString());
+    }
     if (level >= 0) {
-        const QString column = currentLevels()[static_cast<size_t>(level)].column();
-        if (incorporated) {
-            conditions << anyField(4, {column});
+        const QString column = m_table->levels[static_cast<size_t>(level)].column();
+        // The old table has no Incorporated option: there an "I" cell never counts.
+        if (statusFilters && incorporated) {
             q.params << containsPattern(QStringLiteral("*"));
+            conditions << anyField(static_cast<int>(q.params.size()), {column});
         } else {
-            conditions
-                << QStringLiteral("(wlike(?4, %1) OR wlike(?5, %1))").arg(quoteIdentifier(column));
             q.params << containsPattern(QStringLiteral("Y"))
                      << containsPattern(QStringLiteral("L"));
+            conditions << QStringLiteral("(wlike(?%1, %3) OR wlike(?%2, %3))")
+                              .arg(q.params.size() - 1)
+                              .arg(q.params.size())
+                              .arg(quoteIdentifier(column));
         }
     }
-    // Eleven terms: an unticked item tests for a blank, which no status holds.
-    QStringList statusTerms;
-    const QString status = quoteIdentifier(field::Status);
-    for (int i = 0; i <= kStatusCount; ++i) {
-        const bool ticked = i < kStatusCount ? statuses[i] : statusAll;
-        const QString value = !ticked            ? QStringLiteral(" ")
-                              : i < kStatusCount ? QString::fromLatin1(kStatuses[i].keyword)
-                                                 : QStringLiteral("*");
-        q.params << containsPattern(value);
-        statusTerms << QStringLiteral("wlike(?%1, %2)").arg(q.params.size()).arg(status);
+    if (statusFilters) {
+        // Eleven terms: an unticked item tests for a blank, which no status holds.
+        QStringList statusTerms;
+        const QString status = quoteIdentifier(field::Status);
+        for (int i = 0; i <= kStatusCount; ++i) {
+            const bool ticked = i < kStatusCount ? statuses[i] : statusAll;
+            const QString value = !ticked            ? QStringLiteral(" ")
+                                  : i < kStatusCount ? QString::fromLatin1(kStatuses[i].keyword)
+                                                     : QStringLiteral("*");
+            q.params << containsPattern(value);
+            statusTerms << QStringLiteral("wlike(?%1, %2)").arg(q.params.size()).arg(status);
+        }
+        conditions << QLatin1Char('(') + statusTerms.join(QStringLiteral(" OR ")) +
+                          QLatin1Char(')');
     }
-    conditions << QLatin1Char('(') + statusTerms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     q.where = conditions.join(QStringLiteral(" AND "));
     return q;
 }
 
-Query SearchFilter::resetQuery(const QString& searchString) {
+Query SearchFilter::resetQuery() const {
     Query q;
-    q.table = table::FullOut;
+    q.table = m_table->table;
     q.where =
         anyField(1, {field::PatchNumber, field::Product, field::Application, field::Description});
     q.params << containsPattern(searchString);
-    return q;
-}
-
-Query SearchFilter::oldSearchQuery() const {
-    Query q;
-    q.table = table::OldFullOut;
-    QStringList conditions;
-    conditions << anyField(
-        1, {field::PatchNumber, field::Product, field::Application, field::Description});
-    q.params << containsPattern(searchString);
-    conditions << anyField(2, {field::Product, field::Application, field::Description});
-    q.params << containsPattern(applicationKeyword);
-    if (level >= 0) {
-        conditions << QStringLiteral("(wlike(?3, %1) OR wlike(?4, %1))")
-                          .arg(quoteIdentifier(oldLevels()[static_cast<size_t>(level)].column()));
-        q.params << containsPattern(QStringLiteral("Y")) << containsPattern(QStringLiteral("L"));
-    }
-    q.where = conditions.join(QStringLiteral(" AND "));
-    return q;
-}
-
-Query SearchFilter::oldResetQuery(const QString& searchString) {
-    Query q = resetQuery(searchString);
-    q.table = table::OldFullOut;
     return q;
 }
 

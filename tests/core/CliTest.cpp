@@ -95,10 +95,37 @@ TEST_F(Cli, SearchGivesTheWindowsRows) {
     }
 }
 
+TEST_F(Cli, SearchOldUsesTheOldTableAndLevels) {
+    fx.add(table::OldFullOut, {{field::PatchNumber, "O1"},
+                               {field::Description, "Old one"},
+                               {field::Application, "DPNSS"},
+                               {"3 7 002", "Y"}});
+    fx.add(table::OldFullOut,
+           {{field::PatchNumber, "O2"}, {field::Description, "Old two"}, {"3 7 002", "I"}});
+    fx.close();
+    struct Case {
+        QStringList args;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {{"--old"}, {"O1", "O2"}},
+        {{"--old", "--level", "3.7.002"}, {"O1"}},  // an "I" cell never counts here
+        {{"--old", "--application", "DPNSS"}, {"O1"}},
+        {{"--old", "--text", "two"}, {"O2"}},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runCli(base() << QStringLiteral("search") << c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(numbers(r.out), c.expected) << c.args.join(' ').toStdString();
+    }
+}
+
 TEST_F(Cli, ErrorsGoToStandardErrorWithStatusTwo) {
     const std::vector<QStringList> cases = {
         {"search", "--level", "9.9"},
         {"search", "--status", "BOGUS"},
+        {"search", "--old", "--status", "RELEASED"},  // the old table has no status
+        {"search", "--old", "--level", "6.3"},        // not an old level
         {"dump", "NO SUCH TABLE"},
         {"frobnicate"},
         {"create"},  // the file exists

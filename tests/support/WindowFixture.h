@@ -46,30 +46,38 @@ protected:
 
     template <typename T = QWidget>
     T* child(const char* name) const {
-        T* c = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
+        return childOf<T>(window.get(), name);
     }
     QPushButton* button(const char* name) const { return child<QPushButton>(name); }
     QAction* action(const char* name) const { return child<QAction>(name); }
-    QString box(const char* name) const {
-        if (auto* line = window->findChild<QLineEdit*>(QString::fromLatin1(name))) {
-            return line->text();
-        }
-        return child<TextBox>(name)->text();
-    }
+    QString box(const char* name) const { return boxOf(window.get(), name); }
     // Next, Last, Previous, First enabled states in that order, as "NLPF" with "-" for off.
-    QString navigation() const {
-        QString s;
-        s += button("cmdNext")->isEnabled() ? 'N' : '-';
-        s += button("cmdLast")->isEnabled() ? 'L' : '-';
-        s += button("cmdPrevious")->isEnabled() ? 'P' : '-';
-        s += button("cmdFirst")->isEnabled() ? 'F' : '-';
-        return s;
-    }
+    QString navigation() const { return navigationOf(window.get()); }
     QString focused() const {
         QWidget* w = QApplication::focusWidget();
         return w ? w->objectName() : QString();
+    }
+
+    // The same for another window of the program.
+    template <typename T = QWidget>
+    static T* childOf(const QWidget* root, const char* name) {
+        T* c = root->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static QString boxOf(const QWidget* root, const char* name) {
+        if (auto* line = root->findChild<QLineEdit*>(QString::fromLatin1(name))) {
+            return line->text();
+        }
+        return childOf<TextBox>(root, name)->text();
+    }
+    static QString navigationOf(const QWidget* root) {
+        QString s;
+        s += childOf<QPushButton>(root, "cmdNext")->isEnabled() ? 'N' : '-';
+        s += childOf<QPushButton>(root, "cmdLast")->isEnabled() ? 'L' : '-';
+        s += childOf<QPushButton>(root, "cmdPrevious")->isEnabled() ? 'P' : '-';
+        s += childOf<QPushButton>(root, "cmdFirst")->isEnabled() ? 'F' : '-';
+        return s;
     }
 
     FixtureDb fx;

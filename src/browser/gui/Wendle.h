@@ -1,31 +1,22 @@
 #pragma once
 
-#include <QMainWindow>
 #include <QPointer>
-#include <array>
 #include <memory>
 #include <vector>
 
-#include "browser/SearchFilter.h"
-
-class QAction;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTimer;
+#include "browser/gui/PatchBrowser.h"
 
 namespace wendle {
 
-class DataSource;
-class Dialogs;
 class PatchDatabase;
 class Settings;
-class TextBox;
+class frmOldWendle;
 
-// The main window: one patch of the current result at a time, the filter menus, and the
-// way to every other window.
-class Wendle : public QMainWindow {
+// The main window: the browser over FULL OUT with every filter (PatchBrowser), the update,
+// and the way to every other window. The confusable names live in PatchBrowser.h: txtCount
+// is the total, txtcounter the "Patch N of M" counter, Data1 the result, and cmdSearch_Click
+// the filter-change step, not a search (that is cmdSearchDatabase_Click).
+class Wendle : public PatchBrowser {
     Q_OBJECT
 
 public:
@@ -37,20 +28,9 @@ public:
     // then ends without the window ever being usable.
     bool load();
 
-    // Handlers and window procedures, public so that other windows can call them.
-    void CmdReset_Click();
-    void cmdSearch_Click();
-    void cmdSearchDatabase_Click();
-    void cmdNext_Click();
-    void cmdPrevious_Click();
-    void cmdFirst_Click();
-    void cmdLast_Click();
-    void cmdFind_Click();
-    void updatesearchtxt();
-    void gensearch();
-    void resetallsoftwarelevels();
-    void mnuApplicationAllFalse();
+    // Handlers, public so that other windows can call them; the browser's are PatchBrowser's.
     void mnuDisplay_Click();
+    void mnuOldPatches_Click();
     void exitProgram();
 
     // The database update: the menu item, the prompt-and-open frame, and the reading.
@@ -63,9 +43,8 @@ public:
     qint16 errorCount() const { return m_errorCount; }
     void setErrorCount(qint16 count) { m_errorCount = count; }
 
-    const SearchFilter& filter() const { return m_filter; }
-    DataSource* data1() const { return Data1; }
-    PatchDatabase* database() const { return m_db.get(); }
+    // The old patches window while it is open.
+    frmOldWendle* oldWendle() const;
 
     // Other windows open over this one and close with it, in the order registered.
     void registerWindow(QWidget* window);
@@ -74,61 +53,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildControls();
     void buildMenus();
-    QAction* addFilterAction(QMenu* menu, const QString& text, const QString& objectName);
-    void syncFilterTicks();
-    void showBoundFields();
-    bool hasCurrentRow() const;
-    void clearShownPatch();
-    void setCounter(int position, int count);
-    void loadpatchLookup();
-    void setNavigation(bool next, bool last, bool previous, bool first);
-    void onLevel(int index);
-    void onApplication(int index);
-    void onStatus(int index);
-    void placeholder(const QString& what);
+    void rowLookups() override;
 
     Settings& m_settings;
-    Dialogs& m_dialogs;
-    std::unique_ptr<PatchDatabase> m_db;
-    SearchFilter m_filter;
-    int m_position = 0;
-    int m_count = 0;
     std::vector<QPointer<QWidget>> m_windows;
+    QPointer<frmOldWendle> m_oldWendle;
     qint16 m_errorCount = 0;
 
 public:
     // Controls, named as the window has always named them (also their objectName).
-    DataSource* Data1 = nullptr;
-    DataSource* Data2 = nullptr;
-    QTimer* Timer1 = nullptr;
-
-    QLineEdit* txtPatch = nullptr;
-    QLineEdit* txtIssue = nullptr;
-    QLineEdit* txtClass = nullptr;
-    QLineEdit* txtRecommended = nullptr;
-    QLineEdit* txtStatus = nullptr;
-    QLineEdit* txtProduct = nullptr;
-    QLineEdit* txtSCTY = nullptr;
-    TextBox* txtDescription = nullptr;
-    TextBox* txtApplication = nullptr;
-    TextBox* txtReplacement = nullptr;
-    std::array<QLineEdit*, 18> levelBoxes{};
-    std::array<QLabel*, 18> levelLabels{};
-    QLineEdit* txtCount = nullptr;
-    TextBox* txtcounter = nullptr;
-    TextBox* txtSearch = nullptr;
-    TextBox* txtLoadpatch = nullptr;
-
-    QPushButton* cmdReset = nullptr;
-    QPushButton* cmdSearchDatabase = nullptr;
-    QPushButton* cmdFind = nullptr;
-    QPushButton* cmdNext = nullptr;
-    QPushButton* cmdPrevious = nullptr;
-    QPushButton* cmdFirst = nullptr;
-    QPushButton* cmdLast = nullptr;
-    QPushButton* cmdExit = nullptr;
+    DataSource* Data2 = nullptr;  // the Loadpatch lookup of the shown patch (Data1: the result)
     // The update's steps, hidden buttons on the old form; never shown.
     QPushButton* cmdtest0 = nullptr;
     QPushButton* cmdtest1 = nullptr;
@@ -136,14 +71,6 @@ public:
     QAction* mnuCheckPatch = nullptr;
     QAction* mnuImportDatabase = nullptr;
     QAction* mnuExit = nullptr;
-    std::array<QAction*, 18> mnuLevels{};
-    QAction* mnuSoftwareAll = nullptr;
-    std::array<QAction*, 18> mnuApplications{};
-    QAction* mnuApplicationAll = nullptr;
-    std::array<QAction*, kStatusCount> mnuStatuses{};
-    QAction* mnuStatusAll = nullptr;
-    QAction* mnuRecommended = nullptr;
-    QAction* mnuIncorporated = nullptr;
     QAction* mnuOldPatches = nullptr;
     QAction* mnuFirmware = nullptr;
     QAction* mnuUpdate = nullptr;

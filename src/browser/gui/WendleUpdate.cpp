@@ -73,7 +73,7 @@ void Wendle::cmdtest0_Click() {
     }
     txtcounter->setText(kUpdating);
     txtcounter->repaint();
-    Data1->setRecordSource(SearchFilter::resetQuery(m_filter.searchString));
+    Data1->setRecordSource(m_filter.resetQuery());
     {
         BusyPointer busy(m_dialogs);
         cmdtest1_Click(document);

@@ -1,0 +1,106 @@
+#include "old/gui/frmOldWendle.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "browser/gui/Wendle.h"
+#include "database/DataSource.h"
+#include "database/DbError.h"
+#include "database/Schema.h"
+#include "help/gui/HelpWindow.h"
+#include "old/StatusLookup.h"
+#include "platform/Dialogs.h"
+
+namespace wendle {
+QString oldWindowCaption() {
+    return QStringLiteral("Nyvo Old Wendle") + QString(8, QLatin1Char(' ')) +
+           QStringLiteral("Details displayed may be in commercial confidence.");
+}
+
+frmOldWendle::frmOldWendle(Wendle& main, Settings& settings, Dialogs& dialogs)
+    : PatchBrowser(oldTable(), dialogs, &main), m_main(main), m_settings(settings) {
+    setObjectName(QStringLiteral("frmOldWendle"));
+    setWindowTitle(oldWindowCaption());
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(128, 255, 255));
+    setPalette(pal);
+    m_quirks.busyFilterChange = false;
+    m_quirks.resetChecksEmpty = false;
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    buildMenus();
+}
+
+frmOldWendle::~frmOldWendle() = default;
+
+void frmOldWendle::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+    QMenu* file = named(bar->addMenu(QStringLiteral("&File")), QStringLiteral("mnuFile"));
+    mnuExit = named(file->addAction(QStringLiteral("E&xit")), QStringLiteral("mnuExit"));
+    addLevelAndApplicationMenus();
+    mnuLatestPatches =
+        addCommand(QStringLiteral("La&test Patches"), QStringLiteral("mnuLatestPatches"));
+    mnuDisplay = addCommand(QStringLiteral("&Display Patch List"), QStringLiteral("mnuDisplay"));
+    QMenu* help = named(bar->addMenu(QStringLiteral("&Help")), QStringLiteral("mnuHelpMenu"));
+    mnuHelp = named(help->addAction(QStringLiteral("&Help")), QStringLiteral("mnuHelp"));
+
+    // Both leave the main window, still open, in front again.
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuLatestPatches, &QAction::triggered, this, &QWidget::close);
+    connect(mnuDisplay, &QAction::triggered, this, &frmOldWendle::mnuDisplay_Click);
+    connect(mnuHelp, &QAction::triggered, this, [this] { frmOldHelp::showFrom(this); });
+}
+
+bool frmOldWendle::load() {
+    setGeometry(m_main.geometry());
+    setFixedSize(size());
+    if (!startBrowsing(m_settings)) {
+        close();
+        return false;
+    }
+    Data2 = addSource(QStringLiteral("Data2"), table::FullOut);
+    Data2->setReadOnly(true);
+    bind(Data2, txtStatus, field::Status);
+    bind(Data2, txtRecommended, field::Recommended);
+    Data3 = addSource(QStringLiteral("Data3"), table::Loadpatch);
+    showAndStartTimer();
+    return true;
+}
+
+void frmOldWendle::rowLookups() {
+    statusLookup();
+    loadpatchLookup(Data3);
+}
+
+void frmOldWendle::statusLookup() {
+    txtStatus->setText(QString());
+    txtRecommended->setText(QString());
+    // Every current patch "contains" an empty number: a row without one has no status.
+    if (txtPatch->text().isEmpty()) {
+        return;
+    }
+    try {
+        Data2->setRecordSource(
+            statusLookupQuery(txtPatch->text(), txtClass->text(), txtIssue->text()));
+        Data2->refresh();  // the bound boxes show the first row, or nothing
+    } catch (const DbError&) {
+        txtStatus->setText(QString());
+        txtRecommended->setText(QString());
+    }
+}
+
+void frmOldWendle::mnuDisplay_Click() {
+    {
+        BusyPointer busy(m_dialogs);
+        if (filterChangedSinceSearch()) {
+            cmdSearchDatabase_Click();
+        }
+    }
+    placeholder(QStringLiteral("The old patch list window"));
+}
+
+}  // namespace wendle

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "browser/gui/PatchBrowser.h"
+
+namespace wendle {
+
+class Settings;
+class Wendle;
+
+// The old patches window: the main window's browser over OLD FULL OUT, with the 17 old
+// levels, no status, recommended or incorporated filters, and each shown patch's status and
+// recommended mark looked up in FULL OUT. It keeps its own database handle, filter and
+// result; closing it unloads it, and the main window opens a fresh one the next time.
+class frmOldWendle : public PatchBrowser {
+    Q_OBJECT
+
+public:
+    frmOldWendle(Wendle& main, Settings& settings, Dialogs& dialogs);
+    ~frmOldWendle() override;
+
+    // Takes the main window's place and size, opens the database in its own right, shows
+    // itself and arms the first Reset. On failure shows the "ERROR #" box, closes without
+    // being shown and returns false.
+    bool load();
+
+    // Status and recommended mark of the shown patch from FULL OUT through Data2, or empty
+    // boxes when no current patch contains it (or no patch is shown).
+    void statusLookup();
+    void mnuDisplay_Click();
+
+    // Controls, named as the window has always named them (also their objectName).
+    // Data1 (PatchBrowser) holds the old patches; these two serve the lookups.
+    DataSource* Data2 = nullptr;  // the status lookup in FULL OUT
+    DataSource* Data3 = nullptr;  // the Loadpatch lookup
+    QAction* mnuExit = nullptr;
+    QAction* mnuLatestPatches = nullptr;
+    QAction* mnuDisplay = nullptr;
+    QAction* mnuHelp = nullptr;
+
+private:
+    void buildMenus();
+    void rowLookups() override;
+
+    Wendle& m_main;
+    Settings& m_settings;
+};
+
+// "Nyvo Old Wendle", eight blanks and the confidentiality note.
+QString oldWindowCaption();
+
+}  // namespace wendle
