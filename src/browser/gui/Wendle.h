@@ -22,6 +22,9 @@ class Dialogs;
 class PatchDatabase;
 class Settings;
 class TextBox;
+class frmBlank;
+class frmPatchList;
+struct SoftwareLevel;
 
 // The main window: one patch of the current result at a time, the filter menus, and the
 // way to every other window.
@@ -59,7 +62,11 @@ public:
     void cmdtest1_Click(const QByteArray& document);
     // File → Import Existing Database...
     void mnuImportDatabase_Click();
-    // Errors passed over by the update (and, later, by the patch list check).
+    // The patch list window, the patch list check and the check against a level.
+    void showPatchList();
+    void mnuCheckPatch_Click();
+    void mnuCheckPatchLevel_Click();
+    // Errors passed over by the update and by the patch list check.
     qint16 errorCount() const { return m_errorCount; }
     void setErrorCount(qint16 count) { m_errorCount = count; }
 
@@ -88,6 +95,7 @@ private:
     void onApplication(int index);
     void onStatus(int index);
     void placeholder(const QString& what);
+    void checkPatchList(QAction* item, const SoftwareLevel* level);
 
     Settings& m_settings;
     Dialogs& m_dialogs;
@@ -97,6 +105,8 @@ private:
     int m_count = 0;
     std::vector<QPointer<QWidget>> m_windows;
     qint16 m_errorCount = 0;
+    QPointer<frmPatchList> m_patchList;
+    QPointer<frmBlank> m_report;
 
 public:
     // Controls, named as the window has always named them (also their objectName).
@@ -134,6 +144,7 @@ public:
     QPushButton* cmdtest1 = nullptr;
 
     QAction* mnuCheckPatch = nullptr;
+    QAction* mnuCheckPatchLevel = nullptr;
     QAction* mnuImportDatabase = nullptr;
     QAction* mnuExit = nullptr;
     std::array<QAction*, 18> mnuLevels{};
