@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
 
 #include "database/DbError.h"
 #include "lists/ListedResult.h"
@@ -49,9 +50,18 @@ frmPatchList::frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialog
 frmPatchList::~frmPatchList() = default;
 
 void frmPatchList::buildControls() {
-    auto* body = new QWidget(this);
+    // The columns keep their places; a window smaller than they need (it takes the size of
+    // the window that opened it) scrolls them as a whole.
+    auto* body = new QWidget;
     body->setObjectName(QStringLiteral("body"));
-    setCentralWidget(body);
+    body->setFixedSize(248 + 545, kColumnTop + kColumnHeight);
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("bodyArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(body);
+    area->viewport()->setBackgroundRole(QPalette::Window);  // the window's cyan
+    area->viewport()->setAutoFillBackground(true);
+    setCentralWidget(area);
     struct Column {
         TextBox** box;
         QLabel** label;
@@ -80,8 +90,15 @@ void frmPatchList::buildControls() {
         box->setObjectName(QString::fromLatin1(c.boxName));
         box->setGeometry(c.left, kColumnTop, c.width, kColumnHeight);
         box->setReadOnly(true);
-        // One table row per line in every column; each column scrolls on its own.
+        // One table row per line in every column; each column scrolls on its own. A page
+        // fits the height, and a scroll bar would cover the narrow columns' text, so only
+        // the Description column shows bars, when it needs them.
         box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->document()->setDocumentMargin(2);
+        if (c.box != &txtDescription) {
+            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
         *c.box = box;
     }
     lblDescription->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
