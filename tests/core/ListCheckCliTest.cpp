@@ -8,6 +8,7 @@
 #include "database/Sqlite.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
+#include "support/CheckReport.h"
 #include "support/FixtureDb.h"
 
 using namespace wendle;
@@ -56,13 +57,7 @@ protected:
         writeFileBytes(path, bytes);
         return path;
     }
-    QByteArray header() const {
-        return "This part of the program is new.  If you experience any difficulties or anomolies "
-               "can you please advise me.\r\n"
-               "Please email me the details or any comments to help@example.com   Thank you. \r\n"
-               "This is the status of the patches.  This list is in \"" +
-               mapFixedPath(fixedpath::Report).toLocal8Bit() + "\"\r\n";
-    }
+    QByteArray header() const { return checkReportHeader(mapFixedPath(fixedpath::Report)); }
     FixtureDb fx;
 };
 

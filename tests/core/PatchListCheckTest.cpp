@@ -8,6 +8,7 @@
 #include "lists/PatchListCheck.h"
 #include "lists/TableLookup.h"
 #include "platform/TextFile.h"
+#include "support/CheckReport.h"
 #include "support/FixtureDb.h"
 
 using namespace wendle;
@@ -15,11 +16,7 @@ using namespace wendle::test;
 
 namespace {
 
-const QByteArray kHeader =
-    "This part of the program is new.  If you experience any difficulties or anomolies can you "
-    "please advise me.\r\n"
-    "Please email me the details or any comments to help@example.com   Thank you. \r\n"
-    "This is the status of the patches.  This list is in \"c:\\patchlst.txt\"\r\n";
+const QByteArray kHeader = checkReportHeader(QStringLiteral("c:\\patchlst.txt"));
 
 const CheckOptions kOptions{QStringLiteral("help@example.com"), QStringLiteral("c:\\patchlst.txt"),
                             nullptr};

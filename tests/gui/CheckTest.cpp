@@ -3,6 +3,7 @@
 #include "database/Schema.h"
 #include "lists/gui/frmBlank.h"
 #include "platform/TextFile.h"
+#include "support/CheckReport.h"
 #include "support/ScratchHome.h"
 #include "support/WindowFixture.h"
 
@@ -49,13 +50,7 @@ protected:
         writeFileBytes(path, bytes);
         return path;
     }
-    QByteArray header() const {
-        return "This part of the program is new.  If you experience any difficulties or anomolies "
-               "can you please advise me.\r\n"
-               "Please email me the details or any comments to help@example.com   Thank you. \r\n"
-               "This is the status of the patches.  This list is in \"" +
-               QFile::encodeName(home.path(QStringLiteral("patchlst.txt"))) + "\"\r\n";
-    }
+    QByteArray header() const { return checkReportHeader(report()); }
     QString report() const { return home.path(QStringLiteral("patchlst.txt")); }
     frmBlank* reportWindow() const { return shownWindow<frmBlank>("frmBlank"); }
 

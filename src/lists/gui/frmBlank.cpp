@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenuBar>
 
+#include "lists/gui/SecondaryWindow.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 #include "platform/gui/TextBox.h"
@@ -10,15 +11,7 @@
 namespace wendle {
 
 frmBlank::frmBlank(QWidget* owner) {
-    setObjectName(QStringLiteral("frmBlank"));
-    setWindowTitle(QStringLiteral("Wendle"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0, 255, 255));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    makeSecondaryWindow(*this, QStringLiteral("frmBlank"), QStringLiteral("Wendle"));
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));

@@ -9,6 +9,7 @@
 #include "database/DbError.h"
 #include "lists/ListedResult.h"
 #include "lists/PatchListPage.h"
+#include "lists/gui/SecondaryWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
@@ -17,7 +18,6 @@
 namespace wendle {
 namespace {
 
-const QColor kCyan(0, 255, 255);
 constexpr int kColumnTop = 16;
 constexpr int kColumnHeight = 521;
 
@@ -26,15 +26,7 @@ constexpr int kColumnHeight = 521;
 frmPatchList::frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialogs, QWidget* owner,
                            Options options)
     : m_result(std::move(result)), m_dialogs(dialogs), m_owner(owner), m_options(options) {
-    setObjectName(QStringLiteral("frmPatchList"));
-    setWindowTitle(QStringLiteral("Patch List"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kCyan);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    makeSecondaryWindow(*this, QStringLiteral("frmPatchList"), QStringLiteral("Patch List"));
     buildControls();
     buildMenus();
     if (owner) {
