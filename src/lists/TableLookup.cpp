@@ -1,5 +1,7 @@
 #include "lists/TableLookup.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "database/SoftwareLevel.h"
@@ -32,9 +34,20 @@ LookupRow lookupRow(const Statement& st) {
 }  // namespace
 
 TableLookup::TableLookup(Database& db) : m_db(db) {}
-TableLookup::~TableLookup() = default;
+TableLookup::~TableLookup() {
+    m_rowById.reset();
+    if (m_ownsReadTransaction && !sqlite3_get_autocommit(m_db.handle())) {
+        sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
 
 void TableLookup::loadIndex() {
+    // Read by read, every row fetched by id would be a transaction of its own, taking the
+    // file lock and reading the header page again; one transaction covers the whole check.
+    if (!m_ownsReadTransaction && sqlite3_get_autocommit(m_db.handle())) {
+        m_db.exec("BEGIN");
+        m_ownsReadTransaction = true;
+    }
     std::vector<std::pair<int, int64_t>> index;
     Statement st(m_db, "SELECT \"PATCH NUMBER\", rowid FROM \"FULL OUT\" ORDER BY rowid");
     while (st.step()) {

@@ -82,11 +82,13 @@ void Wendle::checkPatchList(QAction* item, const SoftwareLevel* level) {
     bool aborted = false;
     {
         BusyPointer busy(m_dialogs);
-        TableLookup lookup(m_db->db());
-        const CheckOutcome outcome = checkListingFile(
-            listing, report, lookup, CheckOptions{m_settings.supportEmail(), report, level});
-        m_errorCount = static_cast<qint16>(outcome.failures);
-        aborted = outcome.aborted;
+        {
+            TableLookup lookup(m_db->db());
+            const CheckOutcome outcome = checkListingFile(
+                listing, report, lookup, CheckOptions{m_settings.supportEmail(), report, level});
+            m_errorCount = static_cast<qint16>(outcome.failures);
+            aborted = outcome.aborted;
+        }
         CmdReset_Click();
     }
     // A check that gave up shows nothing more.
