@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "DemoData.h"
+#include "BenchDatabase.h"
 #include "browser/SearchFilter.h"
 #include "database/DataSource.h"
 #include "database/JetLike.h"
@@ -19,28 +19,10 @@ using namespace wendle;
 
 namespace {
 
-constexpr int kPatches = 25000;
-
-const QByteArray& document() {
-    static const QByteArray doc = demo::generatePatchDocument(kPatches, 1);
-    return doc;
-}
-
-std::string_view bytes(const QByteArray& d) {
-    return {d.constData(), static_cast<size_t>(d.size())};
-}
-
-// One encrypted database holding FULL OUT rebuilt from a 25,000-entry document.
-PatchDatabase& filledDatabase() {
-    static QTemporaryDir dir;
-    static std::unique_ptr<PatchDatabase> db = [] {
-        auto created =
-            PatchDatabase::create(dir.filePath(QStringLiteral("bench.db")), QStringLiteral("pw"));
-        update::rebuildFullOut(created->db(), bytes(document()), {}, {});
-        return created;
-    }();
-    return *db;
-}
+using bench::bytes;
+using bench::document;
+using bench::filledDatabase;
+using bench::kPatches;
 
 void BM_JetLikeMatch(benchmark::State& state) {
     struct Case {

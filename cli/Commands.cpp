@@ -11,6 +11,8 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeDumpCommand());
     commands.push_back(makeImportCommand());
     commands.push_back(makeSearchCommand());
+    commands.push_back(makeListCommand());
+    commands.push_back(makeCheckCommand());
     commands.push_back(makeImportMdbCommand());
     commands.push_back(makeFirmwareCommand());
     return commands;

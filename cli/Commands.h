@@ -11,6 +11,8 @@ std::unique_ptr<Command> makeSearchCommand();
 std::unique_ptr<Command> makeImportCommand();
 std::unique_ptr<Command> makeImportMdbCommand();
 std::unique_ptr<Command> makeFirmwareCommand();
+std::unique_ptr<Command> makeListCommand();
+std::unique_ptr<Command> makeCheckCommand();
 
 // The filter options shared by search and list.
 struct SearchOptions {

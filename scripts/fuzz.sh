@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the patch document reader for SECONDS (default 60) in its own build folder,
-# build-fuzz, with clang++. Exits non-zero when the fuzzer finds a fault; the input that
-# caused it is left in build-fuzz/findings/.
+# Fuzzes the patch document reader and the switch listing check for SECONDS each (default
+# 60) in their own build folder, build-fuzz, with clang++. Exits non-zero when a fuzzer finds
+# a fault; the input that caused it is left in build-fuzz/findings/.
 set -euo pipefail
 seconds="${1:-60}"
 case "$seconds" in
@@ -13,13 +13,21 @@ build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DWENDLE_BUILD_FUZZ=ON \
   -DWENDLE_BUILD_TESTS=OFF -DWENDLE_BUILD_BENCH=OFF >/dev/null
-ninja -C "$build" -j2 wendle_fuzz_document_reader
+ninja -C "$build" -j2 wendle_fuzz_document_reader wendle_fuzz_listing_check
+mkdir -p "$build/findings"
 
-corpus="$build/corpus/document-reader"
-mkdir -p "$corpus" "$build/findings"
-# New inputs go to the first folder; the checked-in seeds are only read.
-"$build/fuzz/wendle_fuzz_document_reader" \
-  -max_total_time="$seconds" -max_len=16384 -timeout=10 \
-  -dict="$root/fuzz/DocumentReader.dict" \
-  -artifact_prefix="$build/findings/" \
-  "$corpus" "$root/fuzz/corpus"
+# fuzz TARGET CORPUS-NAME DICTIONARY SEEDS MAX-LEN
+fuzz() {
+  local corpus="$build/corpus/$2"
+  mkdir -p "$corpus"
+  # New inputs go to the first folder; the checked-in seeds are only read.
+  "$build/fuzz/$1" \
+    -max_total_time="$seconds" -max_len="$5" -timeout=10 \
+    -dict="$3" \
+    -artifact_prefix="$build/findings/$2-" \
+    "$corpus" "$4"
+}
+fuzz wendle_fuzz_document_reader document-reader "$root/fuzz/DocumentReader.dict" \
+  "$root/fuzz/corpus" 16384
+fuzz wendle_fuzz_listing_check listing-check "$root/fuzz/ListingCheck.dict" \
+  "$root/fuzz/listing-corpus" 4096

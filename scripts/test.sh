@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: unit and window tests
-# (offscreen), after a short bounded fuzzing run of the document reader.
+# (offscreen), after short bounded fuzzing runs of the document reader and the listing check.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -17,8 +17,8 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
 fuzzlog="$root/build-fuzz.log"
 if ! "$root/scripts/fuzz.sh" "${WENDLE_FUZZ_SECONDS:-30}" >"$fuzzlog" 2>&1; then
   tail -n 60 "$fuzzlog"
-  echo "fuzzing the document reader found a fault (log: $fuzzlog)" >&2
+  echo "fuzzing found a fault (log: $fuzzlog)" >&2
   exit 1
 fi
-echo "fuzzing: $(grep -E '^Done [0-9]+ runs' "$fuzzlog" | tail -n 1)"
+grep -E '^Done [0-9]+ runs' "$fuzzlog" | sed 's/^/fuzzing: /'
 ctest --test-dir "$root/build" --output-on-failure -j2 --timeout 300

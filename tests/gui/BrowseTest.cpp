@@ -239,6 +239,9 @@ TEST_F(Browse, DisplayPatchListSearchesFirstOnlyAfterAFilterChange) {
     action("mnuReleased")->trigger();
     action("mnuDisplay")->trigger();
     EXPECT_EQ(counter(), QStringLiteral("Patch 1 of 2 found."));
+    // The list walked this window's cursor; closing it puts the cursor back on the first row.
+    ASSERT_NE(shownWindow("frmPatchList"), nullptr);
+    shownWindow("frmPatchList")->close();
     button("cmdNext")->click();
     action("mnuDisplay")->trigger();
     EXPECT_EQ(counter(), QStringLiteral("Patch 2 of 2 found."));  // no second search

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,17 @@ bool waitFor(Condition condition, int ms = 3000) {
         QTest::qWait(5);
     }
     return true;
+}
+
+// A window the program opened besides the main one, found by its objectName while shown.
+template <typename T = QWidget>
+T* shownWindow(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->objectName() == QLatin1String(name)) {
+            return qobject_cast<T*>(w);
+        }
+    }
+    return nullptr;
 }
 
 // A main window over a fixture database, past its start-up Reset.

@@ -58,6 +58,10 @@ void Wendle::buildMenus() {
               QStringLiteral("mnuCheckPatch"));
     mnuCheckPatch->setCheckable(true);
     mnuCheckPatch->setChecked(false);
+    mnuCheckPatchLevel =
+        named(file->addAction(QStringLiteral("Check Patch List Against A Software &Level...")),
+              QStringLiteral("mnuCheckPatchLevel"));
+    mnuCheckPatchLevel->setCheckable(true);
     mnuImportDatabase = named(file->addAction(QStringLiteral("Import Existing Database...")),
                               QStringLiteral("mnuImportDatabase"));
     file->addSeparator();
@@ -80,11 +84,8 @@ void Wendle::buildMenus() {
     mnuAbout = named(help->addAction(QStringLiteral("&About")), QStringLiteral("mnuAbout"));
 
     connect(mnuExit, &QAction::triggered, this, &Wendle::exitProgram);
-    // Windows that come with later work: harmless until then.
-    connect(mnuCheckPatch, &QAction::triggered, this, [this] {
-        mnuCheckPatch->setChecked(false);
-        placeholder(QStringLiteral("The patch list check"));
-    });
+    connect(mnuCheckPatch, &QAction::triggered, this, &Wendle::mnuCheckPatch_Click);
+    connect(mnuCheckPatchLevel, &QAction::triggered, this, &Wendle::mnuCheckPatchLevel_Click);
     connect(mnuImportDatabase, &QAction::triggered, this, &Wendle::mnuImportDatabase_Click);
     connect(mnuOldPatches, &QAction::triggered, this, &Wendle::mnuOldPatches_Click);
     connect(mnuFirmware, &QAction::triggered, this,

@@ -11,6 +11,10 @@ namespace wendle {
 class PatchDatabase;
 class Settings;
 class frmOldWendle;
+class TextBox;
+class frmBlank;
+class frmPatchList;
+struct SoftwareLevel;
 
 // The main window: the browser over FULL OUT with every filter (PatchBrowser), the update,
 // and the way to every other window. The confusable names live in PatchBrowser.h: txtCount
@@ -39,7 +43,11 @@ public:
     void cmdtest1_Click(const QByteArray& document);
     // File → Import Existing Database...
     void mnuImportDatabase_Click();
-    // Errors passed over by the update (and, later, by the patch list check).
+    // The patch list window, the patch list check and the check against a level.
+    void showPatchList();
+    void mnuCheckPatch_Click();
+    void mnuCheckPatchLevel_Click();
+    // Errors passed over by the update and by the patch list check.
     qint16 errorCount() const { return m_errorCount; }
     void setErrorCount(qint16 count) { m_errorCount = count; }
 
@@ -55,11 +63,14 @@ protected:
 private:
     void buildMenus();
     void rowLookups() override;
+    void checkPatchList(QAction* item, const SoftwareLevel* level);
 
     Settings& m_settings;
     std::vector<QPointer<QWidget>> m_windows;
     QPointer<frmOldWendle> m_oldWendle;
     qint16 m_errorCount = 0;
+    QPointer<frmPatchList> m_patchList;
+    QPointer<frmBlank> m_report;
 
 public:
     // Controls, named as the window has always named them (also their objectName).
@@ -69,6 +80,7 @@ public:
     QPushButton* cmdtest1 = nullptr;
 
     QAction* mnuCheckPatch = nullptr;
+    QAction* mnuCheckPatchLevel = nullptr;
     QAction* mnuImportDatabase = nullptr;
     QAction* mnuExit = nullptr;
     QAction* mnuOldPatches = nullptr;

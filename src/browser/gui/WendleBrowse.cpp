@@ -11,7 +11,7 @@ void Wendle::mnuDisplay_Click() {
                                     Qt::CaseInsensitive)) {
         cmdSearchDatabase_Click();
     }
-    placeholder(QStringLiteral("The patch list window"));
+    showPatchList();
 }
 
 }  // namespace wendle

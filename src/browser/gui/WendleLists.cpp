@@ -1,0 +1,105 @@
+// Display Patch List, the patch list check and its report, and the check against a level.
+#include <QAction>
+
+#include "browser/gui/Wendle.h"
+#include "database/PatchDatabase.h"
+#include "database/Settings.h"
+#include "database/SoftwareLevel.h"
+#include "lists/ListedResult.h"
+#include "lists/PatchListCheck.h"
+#include "lists/TableLookup.h"
+#include "lists/gui/frmBlank.h"
+#include "lists/gui/frmPatchList.h"
+#include "platform/Dialogs.h"
+#include "platform/FixedPath.h"
+
+namespace wendle {
+
+void Wendle::showPatchList() {
+    // A closed list is on its way out (it deletes itself); Display then opens a new one.
+    if (m_patchList && m_patchList->isVisible()) {
+        // Filled when it opened, not again.
+        m_patchList->show();
+        m_patchList->raise();
+        m_patchList->activateWindow();
+        return;
+    }
+    QPointer<Wendle> self(this);
+    auto result = std::make_unique<DataSourceResult>(*Data1, [self]() -> const SoftwareLevel* {
+        if (!self || self->filter().level < 0) {
+            return nullptr;
+        }
+        return &currentLevels()[static_cast<size_t>(self->filter().level)];
+    });
+    m_patchList = new frmPatchList(std::move(result), m_dialogs, this);
+    registerWindow(m_patchList);
+    m_patchList->Form_Load();
+    m_patchList->show();
+}
+
+void Wendle::mnuCheckPatch_Click() { checkPatchList(mnuCheckPatch, nullptr); }
+
+// The same check, with the recommended patches of one level that the switch lacks added
+// after the findings.
+void Wendle::mnuCheckPatchLevel_Click() {
+    mnuCheckPatchLevel->setChecked(false);
+    const QString chosen = m_filter.level < 0
+                               ? QString()
+                               : currentLevels()[static_cast<size_t>(m_filter.level)].captionText();
+    const QString answer = m_dialogs
+                               .inputBox(QStringLiteral("Please enter the software level of the "
+                                                        "switch, for example 6.3."),
+                                         QStringLiteral("Software Level"), chosen)
+                               .trimmed();
+    if (answer.isEmpty()) {
+        return;
+    }
+    for (const SoftwareLevel& level : currentLevels()) {
+        if (level.captionText() == answer) {
+            checkPatchList(mnuCheckPatchLevel, &level);
+            return;
+        }
+    }
+    m_dialogs.messageBox(
+        QStringLiteral("There is no software level ") + answer + QStringLiteral("."), QString(),
+        Dialogs::Icon::Exclamation);
+}
+
+void Wendle::checkPatchList(QAction* item, const SoftwareLevel* level) {
+    item->setChecked(true);
+    m_errorCount = 0;
+    Dialogs::OpenFileOptions options;
+    options.defaultExtension = QStringLiteral(".*");
+    options.filter = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
+    options.filterIndex = 1;
+    const QString listing = m_dialogs.openFile(options);
+    if (listing.isEmpty()) {
+        repaint();
+        item->setChecked(false);
+        return;
+    }
+    const QString report = mapFixedPath(fixedpath::Report);
+    bool aborted = false;
+    {
+        BusyPointer busy(m_dialogs);
+        {
+            TableLookup lookup(m_db->db());
+            const CheckOutcome outcome = checkListingFile(
+                listing, report, lookup, CheckOptions{m_settings.supportEmail(), report, level});
+            m_errorCount = static_cast<qint16>(outcome.failures);
+            aborted = outcome.aborted;
+        }
+        CmdReset_Click();
+    }
+    // A check that gave up shows nothing more.
+    if (!aborted) {
+        if (!m_report || !m_report->isVisible()) {
+            m_report = new frmBlank(this);
+            registerWindow(m_report);
+        }
+        m_report->showReport(report);
+    }
+    item->setChecked(false);
+}
+
+}  // namespace wendle

@@ -1,0 +1,43 @@
+#include "lists/ListedResult.h"
+
+#include "database/DataSource.h"
+#include "database/DbError.h"
+#include "database/Schema.h"
+#include "database/SoftwareLevel.h"
+
+namespace wendle {
+
+DataSourceResult::DataSourceResult(DataSource& source, ChosenLevel chosenLevel)
+    : m_source(&source), m_chosenLevel(std::move(chosenLevel)) {}
+
+DataSource& DataSourceResult::source() const {
+    if (!m_source) {
+        throw DbError(dberr::NoCurrentRecord, QStringLiteral("No current record."));
+    }
+    return *m_source;
+}
+
+bool DataSourceResult::atEnd() const { return !m_source || !m_source->hasCurrent(); }
+
+void DataSourceResult::moveFirst() { source().moveFirst(); }
+
+void DataSourceResult::moveNext() { source().moveNext(); }
+
+QString DataSourceResult::patchNumber() const { return source().field(field::PatchNumber); }
+
+ListRow DataSourceResult::row() const {
+    const DataSource& s = source();
+    ListRow r{s.field(field::PatchNumber), s.field(field::Issue),       s.field(field::Class),
+              s.field(field::Status),      s.field(field::Description), std::nullopt};
+    if (const SoftwareLevel* level = m_chosenLevel ? m_chosenLevel() : nullptr) {
+        r.levelCell = s.field(level->column());
+    }
+    return r;
+}
+
+QString DataSourceResult::levelCaption() const {
+    const SoftwareLevel* level = m_chosenLevel ? m_chosenLevel() : nullptr;
+    return level ? level->captionText() : QString();
+}
+
+}  // namespace wendle

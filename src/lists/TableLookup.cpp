@@ -1,0 +1,110 @@
+#include "lists/TableLookup.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "database/SoftwareLevel.h"
+#include "database/Sqlite.h"
+
+namespace wendle {
+namespace {
+
+constexpr const char* kColumns = "\"PATCH NUMBER\", ISSUE, CLASS, STATUS, Replacement";
+
+// A patch number made of digits only (leading zeros allowed), as a number.
+std::optional<int> digitsValue(const QString& text) {
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || value > 99999999) {
+            return std::nullopt;
+        }
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+LookupRow lookupRow(const Statement& st) {
+    return {st.text(0), st.text(1), st.text(2), st.text(3), st.text(4)};
+}
+
+}  // namespace
+
+TableLookup::TableLookup(Database& db) : m_db(db) {}
+TableLookup::~TableLookup() {
+    m_rowById.reset();
+    if (m_ownsReadTransaction && !sqlite3_get_autocommit(m_db.handle())) {
+        sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+void TableLookup::loadIndex() {
+    // Read by read, every row fetched by id would be a transaction of its own, taking the
+    // file lock and reading the header page again; one transaction covers the whole check.
+    if (!m_ownsReadTransaction && sqlite3_get_autocommit(m_db.handle())) {
+        m_db.exec("BEGIN");
+        m_ownsReadTransaction = true;
+    }
+    std::vector<std::pair<int, int64_t>> index;
+    Statement st(m_db, "SELECT \"PATCH NUMBER\", rowid FROM \"FULL OUT\" ORDER BY rowid");
+    while (st.step()) {
+        if (const std::optional<int> n = digitsValue(st.text(0))) {
+            index.emplace_back(*n, st.int64(1));
+        }
+    }
+    std::stable_sort(index.begin(), index.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_rowById = std::make_unique<Statement>(
+        m_db, std::string("SELECT ") + kColumns + " FROM \"FULL OUT\" WHERE rowid = ?1");
+    m_index = std::move(index);
+}
+
+std::vector<LookupRow> TableLookup::rows(const QString& patchNumber) {
+    if (!m_index) {
+        loadIndex();
+    }
+    std::vector<LookupRow> out;
+    const std::optional<int> n = digitsValue(patchNumber);
+    if (!n) {
+        Statement st(m_db, std::string("SELECT ") + kColumns +
+                               " FROM \"FULL OUT\" WHERE \"PATCH NUMBER\" = ?1 ORDER BY rowid");
+        st.bind(1, patchNumber);
+        while (st.step()) {
+            out.push_back(lookupRow(st));
+        }
+        return out;
+    }
+    const auto [first, last] =
+        std::equal_range(m_index->begin(), m_index->end(), std::pair<int, int64_t>{*n, 0},
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = first; it != last; ++it) {
+        m_rowById->reset();
+        m_rowById->bind(1, it->second);
+        if (m_rowById->step()) {
+            out.push_back(lookupRow(*m_rowById));
+        }
+    }
+    return out;
+}
+
+std::vector<RecommendedRow> TableLookup::recommended(const SoftwareLevel& level) {
+    // The column name comes from the fixed level table, never from the user.
+    const QString sql = QStringLiteral(
+                            "SELECT \"PATCH NUMBER\", ISSUE, CLASS, DESCRIPTION FROM \"FULL OUT\" "
+                            "WHERE RECOMMENDED = ?1 AND STATUS = ?2 AND ") +
+                        quoteIdentifier(level.column()) + QStringLiteral(" = ?3 ORDER BY rowid");
+    Statement st(m_db, sql.toUtf8().toStdString());
+    st.bind(1, QStringLiteral("R"));
+    st.bind(2, QStringLiteral("RELEASED"));
+    st.bind(3, QStringLiteral("Y"));
+    std::vector<RecommendedRow> out;
+    while (st.step()) {
+        out.push_back({st.text(0), st.text(1), st.text(2), st.text(3)});
+    }
+    return out;
+}
+
+}  // namespace wendle

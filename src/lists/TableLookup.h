@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "lists/PatchListCheck.h"
+
+namespace wendle {
+
+class Database;
+class Statement;
+
+// The check's lookups in FULL OUT. At the first lookup the patch numbers alone are read in
+// one pass into a sorted index of row ids, so a listing of thousands of lines costs one
+// pass over the table and a row read by id per row found, not one scan per line. A table
+// that cannot be read fails every lookup. The lookups share one read transaction, which
+// ends with the object.
+class TableLookup : public PatchLookup {
+public:
+    explicit TableLookup(Database& db);
+    ~TableLookup() override;
+
+    std::vector<LookupRow> rows(const QString& patchNumber) override;
+    std::vector<RecommendedRow> recommended(const SoftwareLevel& level) override;
+
+private:
+    void loadIndex();
+
+    Database& m_db;
+    // (patch number written in digits, row id), by number and then in table order. Numbers
+    // with other characters are never asked for by a listing and are found by a query.
+    std::optional<std::vector<std::pair<int, int64_t>>> m_index;
+    std::unique_ptr<Statement> m_rowById;
+    bool m_ownsReadTransaction = false;
+};
+
+}  // namespace wendle

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace wendle {
+
+// What the list and report windows share: their name and caption, a cyan background, no
+// maximise button, and deletion once closed (each opening builds a fresh window).
+inline void makeSecondaryWindow(QMainWindow& window, const QString& name, const QString& caption) {
+    window.setObjectName(name);
+    window.setWindowTitle(caption);
+    window.setAttribute(Qt::WA_DeleteOnClose);
+    window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, QColor(0, 255, 255));
+    window.setPalette(pal);
+    window.setAutoFillBackground(true);
+}
+
+}  // namespace wendle

@@ -1,0 +1,53 @@
+#include "lists/gui/frmBlank.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include "lists/gui/SecondaryWindow.h"
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
+#include "platform/gui/TextBox.h"
+
+namespace wendle {
+
+frmBlank::frmBlank(QWidget* owner) {
+    makeSecondaryWindow(*this, QStringLiteral("frmBlank"), QStringLiteral("Wendle"));
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    mnuExit = file->addAction(QStringLiteral("E&xit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+
+    Text1 = new TextBox(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPointSizeF(9.75);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    Text1->setFont(font);
+    setCentralWidget(Text1);  // the text box fills the window
+
+    if (owner) {
+        setGeometry(owner->geometry());
+        connect(owner, &QObject::destroyed, this, &QWidget::close);
+    }
+}
+
+void frmBlank::showReport(const QString& path) {
+    try {
+        Text1->setText(fromCp1252(readFileBytes(path)));
+    } catch (const FileError& e) {
+        Text1->setText(QStringLiteral("The report ") + path +
+                       QStringLiteral(" could not be read: ") + e.message());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+}  // namespace wendle

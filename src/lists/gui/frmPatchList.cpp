@@ -1,0 +1,244 @@
+#include "lists/gui/frmPatchList.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+
+#include "database/DbError.h"
+#include "lists/ListedResult.h"
+#include "lists/PatchListPage.h"
+#include "lists/gui/SecondaryWindow.h"
+#include "platform/Dialogs.h"
+#include "platform/FixedPath.h"
+#include "platform/TextFile.h"
+#include "platform/gui/TextBox.h"
+
+namespace wendle {
+namespace {
+
+constexpr int kColumnTop = 16;
+constexpr int kColumnHeight = 521;
+
+}  // namespace
+
+frmPatchList::frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialogs, QWidget* owner,
+                           Options options)
+    : m_result(std::move(result)), m_dialogs(dialogs), m_owner(owner), m_options(options) {
+    makeSecondaryWindow(*this, QStringLiteral("frmPatchList"), QStringLiteral("Patch List"));
+    buildControls();
+    buildMenus();
+    if (owner) {
+        // Without its owner the list has nothing to walk: it goes too, without moving a
+        // cursor that is being torn down.
+        connect(owner, &QObject::destroyed, this, [this] {
+            m_result.reset();
+            close();
+        });
+    }
+}
+
+frmPatchList::~frmPatchList() = default;
+
+void frmPatchList::buildControls() {
+    // The columns keep their places; a window smaller than they need (it takes the size of
+    // the window that opened it) scrolls them as a whole.
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("body"));
+    body->setFixedSize(248 + 545, kColumnTop + kColumnHeight);
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("bodyArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(body);
+    area->viewport()->setBackgroundRole(QPalette::Window);  // the window's cyan
+    area->viewport()->setAutoFillBackground(true);
+    setCentralWidget(area);
+    struct Column {
+        TextBox** box;
+        QLabel** label;
+        const char* boxName;
+        const char* labelName;
+        const char* header;
+        int left;
+        int width;
+    };
+    const std::array<Column, 6> columns{{
+        {&txtPatch, &lblPatch, "txtPatch", "lblPatch", "Patch", 0, 57},
+        {&txtIssue, &lblIss, "txtIssue", "lblIss", "Issue", 56, 33},
+        {&txtClass, &lblClass, "txtClass", "lblClass", "Class", 88, 33},
+        {&txtStatus, &lblStatus, "txtStatus", "lblStatus", "Status", 120, 81},
+        {&txtSoftware, &lblSoftware, "txtSoftware", "lblSoftware", "", 200, 49},
+        {&txtDescription, &lblDescription, "txtDescription", "lblDescription",
+         "Description  (Limited to a maximum of 100 characters).", 248, 545},
+    }};
+    for (const Column& c : columns) {
+        auto* label = new QLabel(QString::fromLatin1(c.header), body);
+        label->setObjectName(QString::fromLatin1(c.labelName));
+        label->setGeometry(c.left, 0, c.width, kColumnTop);
+        label->setAutoFillBackground(true);  // the window's cyan
+        *c.label = label;
+        auto* box = new TextBox(body);
+        box->setObjectName(QString::fromLatin1(c.boxName));
+        box->setGeometry(c.left, kColumnTop, c.width, kColumnHeight);
+        box->setReadOnly(true);
+        // One table row per line in every column; each column scrolls on its own. A page
+        // fits the height, and a scroll bar would cover the narrow columns' text, so only
+        // the Description column shows bars, when it needs them.
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->document()->setDocumentMargin(2);
+        if (c.box != &txtDescription) {
+            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
+        *c.box = box;
+    }
+    lblDescription->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+void frmPatchList::buildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    mnuExit = file->addAction(QStringLiteral("&Exit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    mnuSave = bar->addMenu(QStringLiteral("&Save"));
+    mnuSave->setObjectName(QStringLiteral("mnuSave"));
+    mnuPatchList = mnuSave->addAction(QStringLiteral("&Patch list to file"));
+    mnuPatchList->setObjectName(QStringLiteral("mnuPatchList"));
+    mnuLPAT = mnuSave->addAction(QStringLiteral("&LPAT and Patch list to File"));
+    mnuLPAT->setObjectName(QStringLiteral("mnuLPAT"));
+    if (m_options.statusAndDescriptionItem) {
+        mnuPatchStatusDescrip = mnuSave->addAction(QStringLiteral("Patch &Status and Description"));
+        mnuPatchStatusDescrip->setObjectName(QStringLiteral("mnuPatchStatusDescrip"));
+        connect(mnuPatchStatusDescrip, &QAction::triggered, this,
+                &frmPatchList::mnuPatchStatusDescrip_Click);
+    }
+    mnuMore = bar->addAction(QStringLiteral("&More"));
+    mnuMore->setObjectName(QStringLiteral("mnuMore"));
+
+    connect(mnuExit, &QAction::triggered, this, &frmPatchList::mnuExit_Click);
+    connect(mnuPatchList, &QAction::triggered, this, &frmPatchList::mnuPatchList_Click);
+    connect(mnuLPAT, &QAction::triggered, this, &frmPatchList::mnuLPAT_Click);
+    connect(mnuMore, &QAction::triggered, this, &frmPatchList::mnuMore_Click);
+}
+
+void frmPatchList::showPage(const ListPage& page) {
+    txtPatch->setText(ListPage::columnText(page.patch));
+    txtIssue->setText(ListPage::columnText(page.issue));
+    txtClass->setText(ListPage::columnText(page.patchClass));
+    txtStatus->setText(ListPage::columnText(page.status));
+    txtSoftware->setText(ListPage::columnText(page.software));
+    txtDescription->setText(page.descriptionText());
+}
+
+void frmPatchList::clearColumns() {
+    for (TextBox* box : {txtPatch, txtIssue, txtClass, txtStatus, txtSoftware, txtDescription}) {
+        box->setText(QString());
+    }
+}
+
+// The list reports nothing: a failing move ends the page where it is.
+void frmPatchList::Form_Load() {
+    if (m_owner) {
+        setGeometry(m_owner->geometry());
+    }
+    try {
+        if (!m_result || m_result->atEnd()) {
+            return;
+        }
+        m_result->moveFirst();
+        lblSoftware->setText(m_result->levelCaption());
+        showPage(fillPage(*m_result, kFirstPageNote));
+    } catch (const DbError&) {
+    }
+}
+
+void frmPatchList::mnuMore_Click() {
+    clearColumns();
+    repaint();
+    try {
+        if (!m_result || m_result->atEnd()) {
+            return;
+        }
+        if (!m_options.nextPageRepeatsLastRow) {
+            m_result->moveNext();
+            if (m_result->atEnd()) {
+                return;
+            }
+        }
+        showPage(fillPage(*m_result, kMorePageNote));
+    } catch (const DbError&) {
+    }
+}
+
+void frmPatchList::mnuExit_Click() {
+    try {
+        if (m_result) {
+            m_result->moveFirst();
+        }
+    } catch (const DbError&) {
+    }
+    close();
+}
+
+void frmPatchList::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void frmPatchList::Form_Unload() {
+    try {
+        if (m_result) {
+            m_result->moveFirst();
+        }
+    } catch (const DbError&) {
+    }
+    if (m_owner) {
+        m_owner->repaint();
+    }
+}
+
+// The Save items. The columns serve as work space and end up holding only the hint; every
+// failure ends the action with the system's description of it, and nothing is undone.
+void frmPatchList::save(ListFormat format) {
+    try {
+        clearColumns();
+        repaint();
+        if (!m_result) {
+            throw DbError(dberr::NoCurrentRecord, QStringLiteral("No current record."));
+        }
+        m_result->moveFirst();
+        ListCollection collected;
+        if (format == ListFormat::StatusAndDescription) {
+            collected = collectStatusList(*m_result, m_options.repeatRule);
+            txtDescription->setText(collected.text);
+        } else {
+            collected = collectPatchList(*m_result, m_options.repeatRule);
+            txtPatch->setText(collected.text);
+        }
+        const QString path = m_dialogs.inputBox(savePrompt(collected), listtext::PromptTitle,
+                                                mapFixedPath(fixedpath::PatchList));
+        if (path.isEmpty()) {
+            clearColumns();
+            repaint();
+            m_result->moveFirst();
+            return;
+        }
+        writeFileBytes(path, listFileBytes(collected));
+        clearColumns();
+        txtDescription->setText(listtext::Hint);
+        repaint();
+        m_result->moveFirst();
+        if (format == ListFormat::Lpat) {
+            convertToLpat(path, mapFixedPath(fixedpath::WorkFile));
+        }
+        m_dialogs.messageBox(listtext::Saved + path, QString(), Dialogs::Icon::Exclamation);
+    } catch (const DbError& e) {
+        m_dialogs.messageBox(e.message(), QString(), Dialogs::Icon::Exclamation);
+    } catch (const FileError& e) {
+        m_dialogs.messageBox(e.message(), QString(), Dialogs::Icon::Exclamation);
+    }
+}
+
+}  // namespace wendle

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+#include "lists/ListFiles.h"
+#include "lists/ListedResult.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace wendle {
+
+class Dialogs;
+class TextBox;
+struct ListPage;
+
+// The patch list window: the result of the window that opened it, 35 rows to a page, and
+// the Save menu. It owns no result: every move goes through the ListedResult it is given,
+// which is that window's cursor.
+class frmPatchList : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // How a list over another browser window differs.
+    struct Options {
+        RepeatRule repeatRule = RepeatRule::DropRepeats;
+        bool statusAndDescriptionItem = true;  // the third Save item
+        // A page after the first begins with the row that ended the page before it.
+        bool nextPageRepeatsLastRow = true;
+    };
+
+    // owner: the window whose position and size the list takes and which it repaints on
+    // closing. The list closes itself when the owner goes away.
+    frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialogs, QWidget* owner,
+                 Options options);
+    frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialogs, QWidget* owner)
+        : frmPatchList(std::move(result), dialogs, owner, Options{}) {}
+    ~frmPatchList() override;
+
+    // Opening: the owner's position and size, then the first page.
+    void Form_Load();
+    virtual void mnuMore_Click();
+    void mnuExit_Click();
+    void mnuPatchList_Click() { save(ListFormat::Patches); }
+    void mnuLPAT_Click() { save(ListFormat::Lpat); }
+    void mnuPatchStatusDescrip_Click() { save(ListFormat::StatusAndDescription); }
+
+    TextBox* txtPatch = nullptr;
+    TextBox* txtIssue = nullptr;
+    TextBox* txtClass = nullptr;
+    TextBox* txtStatus = nullptr;
+    TextBox* txtSoftware = nullptr;
+    TextBox* txtDescription = nullptr;
+    QLabel* lblPatch = nullptr;
+    QLabel* lblIss = nullptr;
+    QLabel* lblClass = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* lblSoftware = nullptr;
+    QLabel* lblDescription = nullptr;
+
+    QAction* mnuExit = nullptr;
+    QMenu* mnuSave = nullptr;
+    QAction* mnuPatchList = nullptr;
+    QAction* mnuLPAT = nullptr;
+    QAction* mnuPatchStatusDescrip = nullptr;
+    QAction* mnuMore = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Closing: the owner's result back on its first row, the owner repainted.
+    virtual void Form_Unload();
+
+    ListedResult* result() const { return m_result.get(); }
+    Dialogs& dialogs() const { return m_dialogs; }
+    void showPage(const ListPage& page);
+    void clearColumns();
+
+private:
+    void buildControls();
+    void buildMenus();
+    void save(ListFormat format);
+
+    std::unique_ptr<ListedResult> m_result;
+    Dialogs& m_dialogs;
+    QPointer<QWidget> m_owner;
+    Options m_options;
+};
+
+}  // namespace wendle

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <sstream>
+
+#include "CliCommand.h"
+#include "database/Schema.h"
+#include "database/Sqlite.h"
+#include "platform/FixedPath.h"
+#include "platform/TextFile.h"
+#include "support/CheckReport.h"
+#include "support/FixtureDb.h"
+
+using namespace wendle;
+using namespace wendle::test;
+
+namespace {
+
+struct CliResult {
+    int status;
+    QByteArray out;
+    std::string err;
+};
+
+class ListCheckCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Transaction tx(fx.db().db());
+        fx.addPatch({{field::Description, "Summary"}, {field::Application, "Summary"}});
+        fx.addPatch(patchRow("101", "Routing fault", {{field::Application, "DPNSS"}}));
+        fx.addPatch(patchRow("101", "Routing fault", {{field::Issue, "2"}}));
+        fx.addPatch(patchRow("102", "Lamp\r\nstays lit",
+                             {{field::Status, "W/D"}, {field::Replacement, "103"}}));
+        fx.addPatch(patchRow("103", "Queue", {{field::Recommended, "R"}, {"6 3", "Y"}}));
+        fx.addPatch(patchRow("104", "Console", {{field::Recommended, "R"}, {"6 3", "Y"}}));
+        for (int i = 0; i < 2; ++i) {
+            fx.add(table::OldFullOut,
+                   {{field::PatchNumber, "101"}, {field::Issue, "1"}, {field::Description, "Old"}});
+        }
+        for (int i = 0; i < 120; ++i) {
+            fx.addPatch(patchRow(QString::number(5000 + i), "Bulk", {{field::Application, "LCR"}}));
+        }
+        tx.commit();
+        fx.close();
+    }
+    CliResult run(const QStringList& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = cli::run(
+            QStringList{QStringLiteral("--config"), fx.iniPath(), QStringLiteral("--db"), fx.path()}
+                << args,
+            out, err, false);
+        return {status, QByteArray::fromStdString(out.str()), err.str()};
+    }
+    QString file(const QString& name, const QByteArray& bytes) {
+        const QString path = fx.dir() + QLatin1Char('/') + name;
+        writeFileBytes(path, bytes);
+        return path;
+    }
+    QByteArray header() const { return checkReportHeader(mapFixedPath(fixedpath::Report)); }
+    FixtureDb fx;
+};
+
+TEST_F(ListCheckCli, ListWritesTheSaveItemsBytes) {
+    struct Case {
+        QStringList args;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {{"--format", "patches", "--text", "fault"}, "101\r\n"},  // the repeat adds nothing
+        {{"--format", "patches", "--status", "W/D", "--status", "RELEASED", "--text", "t"},
+         "101\r\n102\r\n"},
+        {{"--format", "lpat", "--level", "6.3"}, "LPAT 103\r\nLPAT 104\r\n"},
+        {{"--format", "status", "--status", "W/D"}, "102  W/D         Lamp\r\nstays lit\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = run(QStringList{"list"} << c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.bytes) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err, "");
+    }
+    // The old list keeps repeats.
+    EXPECT_EQ(run({"list", "--format", "lpat", "--old"}).out,
+              QByteArray("LPAT 101\r\nLPAT 101\r\n"));
+
+    const QString output = fx.dir() + QStringLiteral("/bulk.txt");
+    const CliResult bulk =
+        run({"list", "--format", "patches", "--application", "LCR", "--output", output});
+    EXPECT_EQ(bulk.status, 0);
+    EXPECT_EQ(bulk.err, "Number of patches limited to 100.\n");
+    EXPECT_TRUE(bulk.out.isEmpty());
+    EXPECT_EQ(readFileBytes(output).count("\r\n"), 100);
+}
+
+TEST_F(ListCheckCli, ListOfAnEmptyResultWritesNothing) {
+    const QString output = fx.dir() + QStringLiteral("/none.txt");
+    const CliResult r =
+        run({"list", "--format", "patches", "--text", "no such text", "--output", output});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "wendle-cli: ERROR #3021: No current record.\n");
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_EQ(run({"list", "--format", "status", "--old"}).status, 2);
+    EXPECT_EQ(run({"list", "--format", "csv"}).status, 2);
+}
+
+TEST_F(ListCheckCli, CheckReportAndExitStatus) {
+    const QString clean = file("clean.lis", "00101  2 A  x\r\n");
+    const QString update = file("update.lis", "LPAT\r\nHEAD\r\n\r\n\r\n00101  1 A  x\r\n");
+    CliResult r = run({"check", clean});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, header() + "101 2 A OK\r\n");
+    r = run({"check", update});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              header() + "HEAD\r\n\r\n\r\n00101  1 A  x\r\n101 2 A Update to this issue.\r\n");
+
+    const QString output = fx.dir() + QStringLiteral("/report.txt");
+    EXPECT_EQ(run({"check", update, "--output", output}).status, 1);
+    EXPECT_EQ(readFileBytes(output), r.out);
+
+    const std::vector<QStringList> errors = {
+        {"check"},
+        {"check", fx.dir() + QStringLiteral("/absent.lis")},
+        {"check", clean, update},  // several reports need --summary
+        {"check", clean, "--level", "9.9"},
+    };
+    for (const QStringList& e : errors) {
+        const CliResult bad = run(e);
+        EXPECT_EQ(bad.status, 2) << e.join(' ').toStdString();
+        EXPECT_EQ(bad.err.rfind("wendle-cli: ", 0), 0u) << bad.err;
+    }
+}
+
+TEST_F(ListCheckCli, SummaryOverSeveralListings) {
+    const QString a = file("a.lis", "00101  2 A  x\r\n00103  1 A  x\r\n");
+    const QString b = file("b.lis", "00102  1 A  x\r\n00101  1 A  x\r\nnot a patch line\r\n");
+    const QString c = file("c.lis", "nothing\r\n");
+    CliResult r = run({"check", "--summary", a, b, c});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(QString::fromUtf8(r.out),
+              QStringLiteral("listing\tpatch lines\tOK\tupdate\twithdrawn\thigher issue\n") + a +
+                  "\t2\t2\t0\t0\t0\n" + b + "\t2\t0\t1\t1\t0\n" + c + "\t0\t0\t0\t0\t0\n");
+    EXPECT_EQ(run({"check", "--summary", a, c}).status, 0);
+
+    // A listing that cannot be read costs its line and the exit status, not the others'.
+    r = run({"check", "--summary", a, fx.dir() + QStringLiteral("/absent.lis"), c});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(QString::fromUtf8(r.out).count(QLatin1Char('\n')), 3);
+    EXPECT_NE(r.err.find("absent.lis: File not found"), std::string::npos) << r.err;
+
+    r = run({"check", "--summary", "--level", "6.3", a});
+    EXPECT_TRUE(r.out.endsWith("\thigher issue\tmissing recommended\n" + a.toUtf8() +
+                               "\t2\t2\t0\t0\t0\t1\n"));
+}
+
+TEST_F(ListCheckCli, LevelListsTheRecommendedPatchesTheSwitchLacks) {
+    const QString listing = file("s.lis", "00103  1 A  fitted\r\n");
+    const CliResult r = run({"check", listing, "--level", "6.3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, header() +
+                         "103 1 A OK\r\n\r\n"
+                         "Recommended released patches for software level 6.3 that this "
+                         "listing does not hold:\r\n104 1 A Console\r\n");
+    // Without --level the report is the window's.
+    EXPECT_EQ(run({"check", listing}).out, header() + "103 1 A OK\r\n");
+}
+
+}  // namespace

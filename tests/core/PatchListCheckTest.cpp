@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "database/DbError.h"
+#include "database/Schema.h"
+#include "database/SoftwareLevel.h"
+#include "lists/PatchListCheck.h"
+#include "lists/TableLookup.h"
+#include "platform/TextFile.h"
+#include "support/CheckReport.h"
+#include "support/FixtureDb.h"
+
+using namespace wendle;
+using namespace wendle::test;
+
+namespace {
+
+const QByteArray kHeader = checkReportHeader(QStringLiteral("c:\\patchlst.txt"));
+
+const CheckOptions kOptions{QStringLiteral("help@example.com"), QStringLiteral("c:\\patchlst.txt"),
+                            nullptr};
+
+// A patch line: number in positions 1-5, issue in 7-8, blanks at 6, 9, 11 and 12.
+std::string patchLine(const char* number, const char* issue) {
+    return std::string(number) + " " + issue + " A  fitted 01/02/03";
+}
+
+FixtureDb::Row row(const char* number, const char* issue, const char* status,
+                   const FixtureDb::Row& extra = {}) {
+    FixtureDb::Row r = patchRow(QString::fromLatin1(number), QStringLiteral("Fault"), extra);
+    r.insert(field::Issue, QString::fromLatin1(issue));
+    r.insert(field::Status, QString::fromLatin1(status));
+    return r;
+}
+
+class Check : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* issue : {"1", "2", "3"}) {
+            fx.addPatch(row("101", issue, "RELEASED"));
+        }
+        fx.addPatch(row("102", "1", "RELEASED"));
+        fx.addPatch(row("102", "3", "W/D", {{field::Replacement, "Use 150"}}));
+        fx.addPatch(row("103", "2", "S/C", {{field::Class, "B"}}));
+        fx.addPatch(row("103", "3", "RELEASED"));
+        fx.addPatch(row("0104", "1", "RELEASED"));  // leading zero in the table
+        fx.addPatch(row("105", "x", "RELEASED"));   // an issue that is no number
+        fx.addPatch(row("106", "1", "OBSOLETE"));   // no replacement
+        fx.addPatch(row("107", "2", "n/r"));
+        fx.addPatch(row("108", "2", "released"));  // statuses compare exactly
+    }
+    QByteArray check(const std::string& listing, const CheckOptions& options = kOptions) {
+        TableLookup lookup(fx.db().db());
+        last = checkListing(listing, lookup, options);
+        return last.report;
+    }
+    FixtureDb fx;
+    CheckOutcome last;
+};
+
+TEST_F(Check, DecisionTable) {
+    const QByteArray higher =
+        "This patch has a higher issue than the patch in the ZEL and has this status ";
+    struct Case {
+        std::string line;
+        QByteArray findings;
+    };
+    const std::vector<Case> cases = {
+        {patchLine("00101", " 2"), "101 3 A Update to this issue.\r\n"},
+        {patchLine("00101", "03"), "101 3 A OK\r\n"},
+        {patchLine("  101", "4 "), ""},
+        {patchLine("00102", " 3"), "102 3 A W/D Use 150\r\n"},
+        {patchLine("00102", " 2"), "102 3 A " + higher + "W/D\r\n"},
+        // S/C on a row that is not the last: no replacement; the last row decides on its own.
+        {patchLine("00103", " 2"), "103 2 B S/C\r\n103 3 B Update to this issue.\r\n"},
+        {patchLine("  104", " 1"), "0104 1 A OK\r\n"},
+        {patchLine("00105", " 1"), ""},
+        {patchLine("00106", " 1"), "106 1 A OBSOLETE \r\n"},
+        {patchLine("00107", " 1"), "107 2 A " + higher + "n/r\r\n"},
+        {patchLine("00108", " 1"), "108 2 A " + higher + "released\r\n"},
+        {patchLine("00108", " 2"), ""},
+        {patchLine("00999", " 1"), ""},  // not in the table
+        {patchLine("00000", " 1"), ""},  // patch 0
+        {patchLine("1x1  ", " 1"), ""},  // numbers that do not read are passed over
+        {patchLine("00101", "ab"), ""},
+        {patchLine("00101", "  "), ""},
+        {"00101 02 A", ""},           // shorter than 12
+        {"00101-02 A  fitted", ""},   // no blank at 6
+        {"00101 02 A x fitted", ""},  // no blank at 12
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(check(c.line + "\r\n"), kHeader + c.findings) << c.line;
+    }
+}
+
+TEST_F(Check, CountsFindingsForTheExitStatus) {
+    check(patchLine("00101", " 3") + "\r\n" + patchLine("00101", " 2") + "\r\n" +
+          patchLine("00102", " 3") + "\n" + patchLine("00107", " 1") + "\r\n" +
+          "no patch line\r\n");
+    EXPECT_EQ(last.patchLines, 4);
+    EXPECT_EQ(last.ok, 1);
+    EXPECT_EQ(last.update, 1);
+    EXPECT_EQ(last.withdrawn, 1);
+    EXPECT_EQ(last.higherIssue, 1);
+    EXPECT_TRUE(last.needsAttention());
+    check(patchLine("00101", " 3"));
+    EXPECT_FALSE(last.needsAttention());
+}
+
+TEST_F(Check, BlocksAreCopiedAndTheirFourthLineExamined) {
+    const std::string listing =
+        "Switch 4 listing\r\n"
+        "lPaT:\r\n"
+        "PATCH ISSUE\r\n" +
+        patchLine("00101", " 2") + "\r\n" +           // copied, not examined
+        "\r\n" + patchLine("00101", " 3") + "\r\n" +  // fourth: examined
+        patchLine("00102", " 3") + "\r\n";
+    EXPECT_EQ(check(listing), kHeader + "PATCH ISSUE\r\n" +
+                                  QByteArray::fromStdString(patchLine("00101", " 2")) + "\r\n\r\n" +
+                                  QByteArray::fromStdString(patchLine("00101", " 3")) + "\r\n" +
+                                  "101 3 A OK\r\n102 3 A W/D Use 150\r\n");
+
+    // Near the end only the lines that exist are copied, and the last of them is examined.
+    EXPECT_EQ(check("LPAT\r\nheader\r\n" + patchLine("00101", " 3")),
+              kHeader + "header\r\n" + QByteArray::fromStdString(patchLine("00101", " 3")) +
+                  "\r\n101 3 A OK\r\n");
+    EXPECT_EQ(check("x\r\nLPAT"), kHeader);
+    EXPECT_EQ(check(""), kHeader);
+}
+
+TEST_F(Check, BlockLinesAreCopiedByteForByte) {
+    const std::string listing = "LPAT\r\nCaf\xe9 \x80\r\n\r\n\r\nend";
+    EXPECT_EQ(check(listing), kHeader + "Caf\xe9 \x80\r\n\r\n\r\nend\r\n");
+}
+
+TEST_F(Check, MissingRecommendedPatchesOfALevel) {
+    fx.addPatch(row("201", "1", "RELEASED", {{field::Recommended, "R"}, {"6 3", "Y"}}));
+    fx.addPatch(row("0202", "4", "RELEASED",
+                    {{field::Recommended, "R"},
+                     {"6 3", "Y"},
+                     {field::Description, "Lamp stays lit\r\nafter a restart"}}));
+    fx.addPatch(row("203", "1", "RELEASED", {{field::Recommended, " "}, {"6 3", "Y"}}));
+    fx.addPatch(row("204", "1", "W/D", {{field::Recommended, "R"}, {"6 3", "Y"}}));
+    fx.addPatch(row("205", "1", "RELEASED", {{field::Recommended, "R"}, {"6 3", "L"}}));
+    fx.addPatch(row("206", "1", "RELEASED", {{field::Recommended, "R"}, {"6 4", "Y"}}));
+    CheckOptions options = kOptions;
+    options.level = &currentLevels()[16];  // 6.3
+    const QByteArray report = check(patchLine("00201", " 1") + "\r\n", options);
+    EXPECT_EQ(report, kHeader +
+                          "201 1 A OK\r\n\r\n"
+                          "Recommended released patches for software level 6.3 that this "
+                          "listing does not hold:\r\n"
+                          "0202 4 A Lamp stays lit\r\n");
+    EXPECT_EQ(last.missingRecommended, 1);
+    EXPECT_FALSE(last.needsAttention());
+
+    check(patchLine("00201", " 1") + "\r\n" + patchLine("00202", " 4"), options);
+    EXPECT_TRUE(last.report.endsWith("hold:\r\nNone.\r\n"));
+}
+
+// A lookup whose table cannot be read.
+class FailingLookup : public PatchLookup {
+public:
+    std::vector<LookupRow> rows(const QString&) override {
+        throw DbError(1, QStringLiteral("no such table: FULL OUT"));
+    }
+    std::vector<RecommendedRow> recommended(const SoftwareLevel&) override { return {}; }
+};
+
+TEST(CheckFailures, TheHundredthFailureEndsTheCheck) {
+    FailingLookup lookup;
+    std::string listing;
+    for (int i = 0; i < 99; ++i) {
+        listing += patchLine("00101", " 1") + "\r\n";
+    }
+    CheckOutcome outcome = checkListing(listing, lookup, kOptions);
+    EXPECT_EQ(outcome.failures, 99);
+    EXPECT_FALSE(outcome.aborted);
+    EXPECT_EQ(outcome.report, kHeader);
+
+    listing += patchLine("00101", " 1") + "\r\nLPAT\r\nnot copied\r\n";
+    outcome = checkListing(listing, lookup, kOptions);
+    EXPECT_EQ(outcome.failures, 100);
+    EXPECT_TRUE(outcome.aborted);
+    EXPECT_EQ(outcome.failure, QStringLiteral("no such table: FULL OUT"));
+    EXPECT_EQ(outcome.report, kHeader);
+}
+
+TEST(CheckFailures, UnreadableListingOrUnwritableReport) {
+    QTemporaryDir dir;
+    FailingLookup lookup;
+    const QString report = dir.filePath(QStringLiteral("patchlst.txt"));
+    CheckOutcome outcome =
+        checkListingFile(dir.filePath(QStringLiteral("absent.lis")), report, lookup, kOptions);
+    EXPECT_TRUE(outcome.aborted);
+    EXPECT_EQ(outcome.failure, QStringLiteral("File not found"));
+    EXPECT_EQ(readFileBytes(report), kHeader);  // the report holds the header lines only
+
+    writeFileBytes(dir.filePath(QStringLiteral("switch.lis")), "no patches here\r\n");
+    outcome =
+        checkListingFile(dir.filePath(QStringLiteral("switch.lis")),
+                         dir.filePath(QStringLiteral("no/dir/patchlst.txt")), lookup, kOptions);
+    EXPECT_TRUE(outcome.aborted);
+    EXPECT_EQ(outcome.failure, QStringLiteral("Path not found"));
+}
+
+TEST(CheckLines, PatchNumberKeys) {
+    EXPECT_EQ(patchNumberKey(QStringLiteral("0104")), QStringLiteral("104"));
+    EXPECT_EQ(patchNumberKey(QStringLiteral("104")), QStringLiteral("104"));
+    EXPECT_EQ(patchNumberKey(QStringLiteral("0000")), QStringLiteral("0"));
+    EXPECT_EQ(patchNumberKey(QStringLiteral("A0104")), QStringLiteral("A0104"));
+    EXPECT_EQ(patchNumberKey(QString()), QString());
+    EXPECT_EQ(wholeNumber(" 07  "), 7);
+    EXPECT_EQ(wholeNumber("1 2"), std::nullopt);
+    EXPECT_EQ(wholeNumber("-1"), std::nullopt);
+    EXPECT_EQ(wholeNumber("99999999999"), std::nullopt);
+    EXPECT_TRUE(startsBlock("LpAt"));
+    EXPECT_FALSE(startsBlock("LPA"));
+    EXPECT_FALSE(startsBlock(" LPAT"));
+}
+
+}  // namespace
