@@ -6,7 +6,6 @@
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
-#include "platform/TextFile.h"
 
 namespace wendle::cli {
 
@@ -108,11 +107,9 @@ int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool
             return command->execute(commandArgs, context);
         }
         throw CliError(QStringLiteral("unknown command ") + name);
-    } catch (const CliError& e) {
-        err << "wendle-cli: " << e.what() << '\n';
     } catch (const DbError& e) {
         write(err, QStringLiteral("wendle-cli: ERROR #%1: %2\n").arg(e.code()).arg(e.message()));
-    } catch (const FileError& e) {
+    } catch (const Error& e) {
         write(err, QStringLiteral("wendle-cli: ") + e.message() + QLatin1Char('\n'));
     } catch (const std::exception& e) {
         err << "wendle-cli: " << e.what() << '\n';

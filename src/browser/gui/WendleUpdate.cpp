@@ -57,7 +57,7 @@ void Wendle::cmdtest0_Click() {
             break;
         } catch (const FileError& e) {
             m_dialogs.messageBox(e.message());
-            if (e.message() != QStringLiteral("File not found")) {
+            if (e.code() != fileerr::FileNotFound) {
                 return;  // a missing folder or an unreadable file ends the run
             }
             Dialogs::OpenFileOptions options;
