@@ -26,6 +26,9 @@ struct UpdateOptions {
     QString supportPageAddress;
 };
 
+// How many errors a run passes over before it gives up, in the window and on the command line.
+inline constexpr int kErrorsPassedOver = 5;
+
 struct UpdateCallbacks {
     // Every 100 passes, with the pass count.
     std::function<void(int passes)> progress;
