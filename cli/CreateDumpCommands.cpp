@@ -83,10 +83,8 @@ public:
         if (!db->hasTable(tableName)) {
             throw CliError(QStringLiteral("no table named ") + tableName);
         }
-        Statement st(db->db(), (QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName) +
-                                QStringLiteral(" ORDER BY rowid"))
-                                   .toUtf8()
-                                   .toStdString());
+        Statement st(db->db(), QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName) +
+                                   QStringLiteral(" ORDER BY rowid"));
         writeTsv(context.out, st);
         return 0;
     }

@@ -95,10 +95,8 @@ public:
         }
         auto db = context.openDatabase();
         const Query q = options.query();
-        Statement st(db->db(), q.selectSql(QStringLiteral("*")).toUtf8().toStdString());
-        for (int i = 0; i < q.params.size(); ++i) {
-            st.bind(i + 1, q.params.at(i));
-        }
+        Statement st(db->db(), q.selectSql(QStringLiteral("*")));
+        q.bindTo(st);
         writeTsv(context.out, st);
         return 0;
     }

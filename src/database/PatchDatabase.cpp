@@ -115,9 +115,7 @@ bool PatchDatabase::inUseByAnotherProcess(const QString& path) {
 }
 
 int64_t PatchDatabase::rowCount(const QString& tableName) {
-    Statement st(*m_db, (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(tableName))
-                            .toUtf8()
-                            .toStdString());
+    Statement st(*m_db, QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(tableName));
     st.step();
     return st.int64(0);
 }
