@@ -1,6 +1,8 @@
 #include "CliCommand.h"
 
 #include <QProcessEnvironment>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "database/DbError.h"
@@ -59,9 +61,8 @@ void printUsage(std::ostream& out, const std::vector<std::unique_ptr<Command>>& 
     }
 }
 
-}  // namespace
-
-int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+int dispatch(const QStringList& arguments, std::ostream& out, std::ostream& err,
+             bool errIsTerminal) {
     const auto commands = allCommands();
     try {
         QStringList args = arguments;
@@ -74,15 +75,24 @@ int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool
                 printUsage(out, commands);
                 return 0;
             }
+            if (opt != QStringLiteral("--db") && opt != QStringLiteral("--config")) {
+                throw CliError(QStringLiteral("unknown option ") + opt);
+            }
             if (args.isEmpty()) {
                 throw CliError(opt + QStringLiteral(" needs a value"));
             }
-            if (opt == QStringLiteral("--db")) {
-                dbPath = args.takeFirst();
-            } else if (opt == QStringLiteral("--config")) {
-                config = args.takeFirst();
-            } else {
-                throw CliError(QStringLiteral("unknown option ") + opt);
+            // An empty value, as from an unset shell variable, must not mean the default:
+            // that would be the user's own database.
+            const QString value = args.takeFirst();
+            if (value.isEmpty()) {
+                throw CliError(opt + QStringLiteral(" was given an empty value"));
+            }
+            (opt == QStringLiteral("--db") ? dbPath : config) = value;
+        }
+        if (!config.isEmpty()) {
+            const QString problem = Settings::fileProblem(config);
+            if (!problem.isEmpty()) {
+                throw CliError(problem);
             }
         }
         if (args.isEmpty()) {
@@ -115,6 +125,25 @@ int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool
         err << "wendle-cli: " << e.what() << '\n';
     }
     return 2;
+}
+
+}  // namespace
+
+int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    const int status = dispatch(arguments, out, err, errIsTerminal);
+    // Output lost to a full disk or a closed pipe is a failure, whatever the command said.
+    errno = 0;
+    out.flush();
+    if (!out) {
+        const int reason = errno;
+        write(err, QStringLiteral("wendle-cli: cannot write the output") +
+                       (reason != 0
+                            ? QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(reason))
+                            : QString()) +
+                       QLatin1Char('\n'));
+        return 2;
+    }
+    return status;
 }
 
 }  // namespace wendle::cli

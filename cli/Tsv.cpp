@@ -25,6 +25,9 @@ QString tsvValue(const QString& value) {
             case '\n':
                 out += QStringLiteral("\\n");
                 break;
+            case 0:  // a NUL would end the line for many readers
+                out += QStringLiteral("\\0");
+                break;
             default:
                 out += c;
         }

@@ -10,7 +10,7 @@ class Statement;
 
 namespace wendle::cli {
 
-// TSV as the command line writes it: no value as \N; backslash, tab, CR and LF escaped.
+// TSV as the command line writes it: no value as \N; backslash, tab, CR, LF and NUL escaped.
 QString tsvValue(const QString& value);
 QString tsvLine(const QStringList& values);
 

@@ -37,6 +37,11 @@ FileError describe(const QFileDevice& file, const QString& path) {
             if (!info.absoluteDir().exists()) {
                 return FileError(fileerr::PathNotFound, QStringLiteral("Path not found"));
             }
+            if (info.isDir()) {
+                return FileError(fileerr::PathFileAccess,
+                                 QStringLiteral("'%1' is a folder, not a file.")
+                                     .arg(QDir::toNativeSeparators(path)));
+            }
             if (!info.exists()) {
                 return FileError(fileerr::FileNotFound, QStringLiteral("File not found"));
             }

@@ -25,6 +25,7 @@ namespace fileerr {
 constexpr int FileNotFound = 53;      // "File not found"
 constexpr int DeviceIO = 57;          // a read or write failed after the open
 constexpr int PermissionDenied = 70;  // "Permission denied"
+constexpr int PathFileAccess = 75;    // the path names a folder
 constexpr int PathNotFound = 76;      // "Path not found"
 }  // namespace fileerr
 

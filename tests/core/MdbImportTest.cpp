@@ -320,6 +320,7 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
 TEST_F(MdbImportTest, CommandLinePrintsEachTableCopied) {
     m_db.reset();
     const QString ini = path(QStringLiteral("wendle.ini"));
+    writeAll(ini, QByteArray());  // all defaults
     const QString dbPath = path(QStringLiteral("cli.db"));
     const QString envPassword = qEnvironmentVariable("WENDLE_DB_PASSWORD");
     PatchDatabase::create(dbPath,

@@ -75,6 +75,8 @@ TEST(TextFile, OpenFailuresCarryTheOldPlatformsNumber) {
          QStringLiteral("File not found")},
         {dir.filePath(QStringLiteral("no/such/folder/x.txt")), fileerr::PathNotFound,
          QStringLiteral("Path not found")},
+        {dir.path(), fileerr::PathFileAccess,
+         QStringLiteral("'%1' is a folder, not a file.").arg(dir.path())},
     };
     for (const Case& c : cases) {
         try {
@@ -82,7 +84,7 @@ TEST(TextFile, OpenFailuresCarryTheOldPlatformsNumber) {
             ADD_FAILURE() << c.path.toStdString();
         } catch (const FileError& e) {
             EXPECT_EQ(e.code(), c.code) << c.path.toStdString();
-            EXPECT_EQ(e.message(), c.message) << c.path.toStdString();
+            EXPECT_EQ(e.message().toStdString(), c.message.toStdString());
         }
     }
 }
