@@ -1,12 +1,13 @@
 #include "CliCommand.h"
 
 #include <QProcessEnvironment>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
-#include "platform/TextFile.h"
 
 namespace wendle::cli {
 
@@ -61,9 +62,8 @@ void printUsage(std::ostream& out, const std::vector<std::unique_ptr<Command>>& 
     write(out, QStringLiteral("  wendle-cli --help | --version\n"));
 }
 
-}  // namespace
-
-int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+int dispatch(const QStringList& arguments, std::ostream& out, std::ostream& err,
+             bool errIsTerminal) {
     const auto commands = allCommands();
     try {
         QStringList args = arguments;
@@ -80,15 +80,24 @@ int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool
                 write(out, QStringLiteral("wendle-cli " WENDLE_VERSION "\n"));
                 return 0;
             }
+            if (opt != QStringLiteral("--db") && opt != QStringLiteral("--config")) {
+                throw CliError(QStringLiteral("unknown option ") + opt);
+            }
             if (args.isEmpty()) {
                 throw CliError(opt + QStringLiteral(" needs a value"));
             }
-            if (opt == QStringLiteral("--db")) {
-                dbPath = args.takeFirst();
-            } else if (opt == QStringLiteral("--config")) {
-                config = args.takeFirst();
-            } else {
-                throw CliError(QStringLiteral("unknown option ") + opt);
+            // An empty value, as from an unset shell variable, must not mean the default:
+            // that would be the user's own database.
+            const QString value = args.takeFirst();
+            if (value.isEmpty()) {
+                throw CliError(opt + QStringLiteral(" was given an empty value"));
+            }
+            (opt == QStringLiteral("--db") ? dbPath : config) = value;
+        }
+        if (!config.isEmpty()) {
+            const QString problem = Settings::fileProblem(config);
+            if (!problem.isEmpty()) {
+                throw CliError(problem);
             }
         }
         if (args.isEmpty()) {
@@ -113,16 +122,33 @@ int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool
             return command->execute(commandArgs, context);
         }
         throw CliError(QStringLiteral("unknown command ") + name);
-    } catch (const CliError& e) {
-        err << "wendle-cli: " << e.what() << '\n';
     } catch (const DbError& e) {
         write(err, QStringLiteral("wendle-cli: ERROR #%1: %2\n").arg(e.code()).arg(e.message()));
-    } catch (const FileError& e) {
+    } catch (const Error& e) {
         write(err, QStringLiteral("wendle-cli: ") + e.message() + QLatin1Char('\n'));
     } catch (const std::exception& e) {
         err << "wendle-cli: " << e.what() << '\n';
     }
     return 2;
+}
+
+}  // namespace
+
+int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    const int status = dispatch(arguments, out, err, errIsTerminal);
+    // Output lost to a full disk or a closed pipe is a failure, whatever the command said.
+    errno = 0;
+    out.flush();
+    if (!out) {
+        const int reason = errno;
+        write(err, QStringLiteral("wendle-cli: cannot write the output") +
+                       (reason != 0
+                            ? QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(reason))
+                            : QString()) +
+                       QLatin1Char('\n'));
+        return 2;
+    }
+    return status;
 }
 
 }  // namespace wendle::cli

@@ -5,8 +5,9 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
-#include <stdexcept>
 #include <vector>
+
+#include "platform/Error.h"
 
 namespace wendle {
 
@@ -16,9 +17,9 @@ class Settings;
 namespace cli {
 
 // A failure the user caused or can mend; printed as "wendle-cli: " and the message, exit 2.
-class CliError : public std::runtime_error {
+class CliError : public Error {
 public:
-    explicit CliError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit CliError(const QString& message) : Error(message) {}
 };
 
 // What every command gets: the parsed global options and the streams to write to.

@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QFileInfo>
 #include <ostream>
 
@@ -26,33 +25,22 @@ public:
         if (!args.operands().isEmpty()) {
             throw CliError(QStringLiteral("create takes no operands"));
         }
-        if (ifMissing && QFileInfo::exists(context.dbPath)) {
-            return 0;  // first-start set-up: an existing database is left alone
+        if (force && ifMissing) {
+            throw CliError(QStringLiteral("--force and --if-missing contradict each other"));
         }
+        PatchDatabase::refuseFolder(context.dbPath);
         if (QFileInfo::exists(context.dbPath)) {
+            if (ifMissing) {
+                return 0;  // first-start set-up: an existing database is left alone
+            }
             if (!force) {
                 throw CliError(context.dbPath +
                                QStringLiteral(" already exists; use --force to replace it"));
             }
-            if (PatchDatabase::inUseByAnotherProcess(context.dbPath)) {
-                throw CliError(context.dbPath + QStringLiteral(" is in use by another program"));
-            }
-            // Build the new file beside the old one and swap, so a failure keeps the old.
-            const QString fresh = context.dbPath + QStringLiteral(".new");
-            QFile::remove(fresh);
-            try {
-                build(fresh, sample, context);
-            } catch (...) {
-                QFile::remove(fresh);
-                throw;
-            }
-            if (::rename(QFile::encodeName(fresh).constData(),
-                         QFile::encodeName(context.dbPath).constData()) != 0) {
-                QFile::remove(fresh);
-                throw CliError(QStringLiteral("cannot replace ") + context.dbPath);
-            }
+            PatchDatabase::replace(context.dbPath, context.password,
+                                   [&](PatchDatabase& db) { fill(db, sample, context); });
         } else {
-            build(context.dbPath, sample, context);
+            fill(*PatchDatabase::create(context.dbPath, context.password), sample, context);
         }
         write(context.out,
               QStringLiteral("created %1%2\n")
@@ -61,10 +49,9 @@ public:
     }
 
 private:
-    static void build(const QString& path, bool sample, Context& context) {
-        auto db = PatchDatabase::create(path, context.password);
+    static void fill(PatchDatabase& db, bool sample, const Context& context) {
         if (sample) {
-            demo::fillDemoDatabase(*db, demo::DemoSize{}, context.settings.supportPageAddress());
+            demo::fillDemoDatabase(db, demo::DemoSize{}, context.settings.supportPageAddress());
         }
     }
 };
@@ -83,10 +70,8 @@ public:
         if (!db->hasTable(tableName)) {
             throw CliError(QStringLiteral("no table named ") + tableName);
         }
-        Statement st(db->db(), (QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName) +
-                                QStringLiteral(" ORDER BY rowid"))
-                                   .toUtf8()
-                                   .toStdString());
+        Statement st(db->db(), QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName) +
+                                   QStringLiteral(" ORDER BY rowid"));
         writeTsv(context.out, st);
         return 0;
     }

@@ -37,11 +37,11 @@ public:
                             << "% " << passes << " lines" << std::flush;
             };
         }
-        // The same allowance as the window: five errors passed over, then the run ends.
+        // The same allowance as the window, then the run ends.
         callbacks.error = [&](const QString& message) {
             write(context.err,
                   QStringLiteral("\rwendle-cli: warning: ") + message + QLatin1Char('\n'));
-            return ++errors <= 5;
+            return ++errors <= update::kErrorsPassedOver;
         };
         update::UpdateOutcome outcome;
         try {

@@ -26,6 +26,9 @@ QString tsvValue(const QString& value) {
             case '\n':
                 out += QStringLiteral("\\n");
                 break;
+            case 0:  // a NUL would end the line for many readers
+                out += QStringLiteral("\\0");
+                break;
             default:
                 out += c;
         }
@@ -58,10 +61,8 @@ void writeTsv(std::ostream& out, Statement& st) {
 }
 
 void writeTsv(std::ostream& out, const Database& db, const Query& query) {
-    Statement st(db, query.selectSql(QStringLiteral("*")).toUtf8().toStdString());
-    for (int i = 0; i < query.params.size(); ++i) {
-        st.bind(i + 1, query.params.at(i));
-    }
+    Statement st(db, query.selectSql(QStringLiteral("*")));
+    query.bindTo(st);
     writeTsv(out, st);
 }
 

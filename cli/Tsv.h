@@ -12,7 +12,7 @@ struct Query;
 
 namespace wendle::cli {
 
-// TSV as the command line writes it: no value as \N; backslash, tab, CR and LF escaped.
+// TSV as the command line writes it: no value as \N; backslash, tab, CR, LF and NUL escaped.
 QString tsvValue(const QString& value);
 QString tsvLine(const QStringList& values);
 

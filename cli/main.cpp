@@ -1,6 +1,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "CliCommand.h"
@@ -9,5 +12,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    return wendle::cli::run(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
+    const int status = wendle::cli::run(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
+    // Closing standard output can still fail (a full disk, a network file); run has already
+    // reported a failure that showed earlier.
+    if (std::fclose(stdout) != 0 && status != 2) {
+        std::fprintf(stderr, "wendle-cli: cannot write the output: %s\n", std::strerror(errno));
+        return 2;
+    }
+    return status;
 }

@@ -5,17 +5,6 @@
 
 namespace wendle {
 
-QString Query::selectSql(const QString& columns) const {
-    QString sql =
-        QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + quoteIdentifier(table);
-    if (!where.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + where;
-    }
-    sql += QStringLiteral(" ORDER BY ");
-    sql += orderBy.isEmpty() ? QStringLiteral("rowid") : orderBy + QStringLiteral(", rowid");
-    return sql;
-}
-
 DataSource::DataSource(Database& db, QString name, QObject* parent)
     : QObject(parent), m_db(db), m_name(std::move(name)) {}
 
@@ -23,18 +12,14 @@ void DataSource::setRecordSource(const Query& query) { m_source = query; }
 
 void DataSource::refresh() {
     // Fail before touching the current result, so a bad statement leaves it as it was.
-    Statement st(m_db, m_source.selectSql(QStringLiteral("rowid")).toUtf8().toStdString());
-    for (int i = 0; i < m_source.params.size(); ++i) {
-        st.bind(i + 1, m_source.params.at(i));
-    }
+    Statement st(m_db, m_source.selectSql(QStringLiteral("rowid")));
+    m_source.bindTo(st);
     std::vector<int64_t> ids;
     while (st.step()) {
         ids.push_back(st.int64(0));
     }
-    Statement columns(m_db, (QStringLiteral("SELECT * FROM ") + quoteIdentifier(m_source.table) +
-                             QStringLiteral(" LIMIT 0"))
-                                .toUtf8()
-                                .toStdString());
+    Statement columns(m_db, QStringLiteral("SELECT * FROM ") + quoteIdentifier(m_source.table) +
+                                QStringLiteral(" LIMIT 0"));
     m_fieldNames.clear();
     m_fieldIndex.clear();
     for (int c = 0; c < columns.columnCount(); ++c) {
@@ -93,10 +78,8 @@ const QStringList& DataSource::currentRow() const {
         noCurrentRecord();
     }
     if (!m_current) {
-        Statement st(m_db, (QStringLiteral("SELECT * FROM ") + quoteIdentifier(m_resultTable) +
-                            QStringLiteral(" WHERE rowid = ?1"))
-                               .toUtf8()
-                               .toStdString());
+        Statement st(m_db, QStringLiteral("SELECT * FROM ") + quoteIdentifier(m_resultTable) +
+                               QStringLiteral(" WHERE rowid = ?1"));
         st.bind(1, m_rowIds[static_cast<size_t>(m_index)]);
         if (!st.step()) {
             throw DbError(3167, QStringLiteral("Record is deleted."));

@@ -8,22 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "database/Query.h"
+
 namespace wendle {
 
 class Database;
-
-// What a data source selects: rows of one table meeting a condition, in an order. The
-// condition is SQL text with ?1, ?2 … placeholders; every value goes in params, never into
-// the text. Without an order of its own the rows come in the table's order.
-struct Query {
-    QString table;
-    QString where;
-    QStringList params;
-    QString orderBy;
-
-    static Query wholeTable(const QString& table) { return Query{table, {}, {}, {}}; }
-    QString selectSql(const QString& columns) const;
-};
 
 // A named result set with a DAO-like cursor: refresh runs the query; the cursor stands
 // before the first row (BOF), on a row, or after the last row (EOF). Moves that DAO refused

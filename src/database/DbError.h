@@ -1,26 +1,14 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <exception>
+#include "platform/Error.h"
 
 namespace wendle {
 
 // A failure of the storage engine or of the data layer: the number and the description
 // that the "ERROR #" box and the handlers' failure paths show.
-class DbError : public std::exception {
+class DbError : public Error {
 public:
-    DbError(int code, QString message)
-        : m_code(code), m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-
-    int code() const { return m_code; }
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    int m_code;
-    QString m_message;
-    QByteArray m_utf8;
+    DbError(int code, QString message) : Error(std::move(message), code) {}
 };
 
 // Data-layer errors that DAO raised and SQLite has no code for.

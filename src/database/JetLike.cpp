@@ -263,7 +263,10 @@ bool JetPattern::matches(const QString& value) const {
     return matches(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
-bool jetLike(const QString& value, const QString& pattern) {
+bool jetLike(const QString& pattern, const QString& value) {
+    if (pattern.isNull()) {
+        return false;  // as in the engine, where no value never matches
+    }
     return JetPattern(pattern).matches(value);
 }
 

@@ -51,8 +51,9 @@ private:
     std::string m_literal;  // lower-case ASCII, for Contains and Equals
 };
 
-// LIKE with the old engine's rules; a null value never matches.
-bool jetLike(const QString& value, const QString& pattern);
+// LIKE with the old engine's rules: value matches pattern. The arguments come in the order
+// of wlike below. A null value or pattern never matches.
+bool jetLike(const QString& pattern, const QString& value);
 
 // The contains test: x occurs in the field. Pattern characters in x keep their meaning.
 inline QString containsPattern(const QString& x) { return QLatin1Char('*') + x + QLatin1Char('*'); }

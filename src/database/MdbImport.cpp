@@ -12,6 +12,7 @@
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
+#include "database/TableWriter.h"
 #include "platform/Cp1252.h"
 
 // mdbtools.h includes these inside its extern "C" block, where glib's C++ templates do not
@@ -374,28 +375,18 @@ MdbImportResult importMdb(PatchDatabase& database, const QString& file, const QS
             return MdbImportResult{{}, true};
         }
         recreateTable(db, source.name, source.fields);
-        QStringList columns;
-        QStringList params;
-        for (int i = 0; i < source.fields.size(); ++i) {
-            columns << quoteIdentifier(source.fields.at(i));
-            params << QStringLiteral("?%1").arg(i + 1);
-        }
-        Statement insert(db, (QStringLiteral("INSERT INTO ") + quoteIdentifier(source.name) +
-                              QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                              QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) +
-                              QLatin1Char(')'))
-                                 .toUtf8()
-                                 .toStdString());
+        TableWriter writer(db, source.name, source.fields);
 
         RowReader reader(mdb.get(), source.def.get(), file, fileSize);
         mdb_rewind_table(source.def.get());
         int64_t rows = 0;
+        QStringList values;
         while (mdb_fetch_row(source.def.get())) {
+            values.clear();
             for (guint c = 0; c < source.def->num_cols; ++c) {
-                insert.bindOptional(static_cast<int>(c) + 1, reader.value(c));
+                values << reader.value(c);
             }
-            insert.step();
-            insert.reset();
+            writer.write(values);
             ++rows;
             ++state.rowsCopied;
             state.rowsTotal = std::max(state.rowsTotal, state.rowsCopied);

@@ -1,29 +1,22 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "platform/Error.h"
 
 namespace wendle {
 
 class PatchDatabase;
 
 // Why a Jet file could not be copied, in words fit for a message box.
-class MdbImportError : public std::exception {
+class MdbImportError : public Error {
 public:
-    explicit MdbImportError(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    explicit MdbImportError(QString message) : Error(std::move(message)) {}
 };
 
 // How far a copy has got. Rows count over all tables of the copy.

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -31,16 +33,29 @@ public:
             ++it->second.users;
             return;
         }
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const QByteArray name = QFile::encodeName(path);
+        // The lock belongs to the file the name leads to when it is taken: a file put in
+        // place of the one opened (create --force) is a new file, and locking the old one
+        // would guard nothing.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                throw inUse(path);
+            }
+            struct stat opened {};
+            struct stat named {};
+            if (::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0 &&
+                opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+                held.emplace(m_key, Held{fd, 1});
+                return;
+            }
             ::close(fd);
-            throw DbError(SQLITE_BUSY, QStringLiteral("Could not use '%1'; file already in use.")
-                                           .arg(QDir::toNativeSeparators(path)));
         }
-        held.emplace(m_key, Held{fd, 1});
+        throw inUse(path);  // replaced again and again under our hands
     }
     ~ProcessLock() {
         std::lock_guard guard(mutex());
@@ -57,6 +72,10 @@ private:
         int fd;
         int users;
     };
+    static DbError inUse(const QString& path) {
+        return DbError(SQLITE_BUSY, QStringLiteral("Could not use '%1'; file already in use.")
+                                        .arg(QDir::toNativeSeparators(path)));
+    }
     static std::map<QString, Held>& registry() {
         static std::map<QString, Held> held;
         return held;
@@ -68,7 +87,15 @@ private:
     QString m_key;
 };
 
+void PatchDatabase::refuseFolder(const QString& path) {
+    if (QFileInfo(path).isDir()) {
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("'%1' is a folder, not a database file.")
+                                           .arg(QDir::toNativeSeparators(path)));
+    }
+}
+
 PatchDatabase::PatchDatabase(const QString& path, const QString& password) : m_path(path) {
+    refuseFolder(path);
     if (!QFileInfo(path).isFile()) {
         throw DbError(
             SQLITE_CANTOPEN,
@@ -80,6 +107,7 @@ PatchDatabase::PatchDatabase(const QString& path, const QString& password) : m_p
 
 PatchDatabase::PatchDatabase(const QString& path, const QString& password, CreateTag)
     : m_path(path) {
+    refuseFolder(path);
     if (QFileInfo::exists(path)) {
         throw DbError(SQLITE_CANTOPEN,
                       QStringLiteral("'%1' already exists.").arg(QDir::toNativeSeparators(path)));
@@ -100,6 +128,40 @@ std::unique_ptr<PatchDatabase> PatchDatabase::create(const QString& path, const 
     return std::unique_ptr<PatchDatabase>(new PatchDatabase(path, password, CreateTag{}));
 }
 
+void PatchDatabase::replace(const QString& path, const QString& password,
+                            const std::function<void(PatchDatabase&)>& fill) {
+    refuseFolder(path);
+    ProcessLock lock(path);
+    // Built beside the old file and swapped in, so a failure keeps the old one.
+    const QString fresh = path + QStringLiteral(".new");
+    QFile::remove(fresh);
+    try {
+        auto db = create(fresh, password);
+        fill(*db);
+    } catch (...) {
+        QFile::remove(fresh);
+        throw;
+    }
+    // A journal left by a writer of the old file that was killed would be rolled back into
+    // the new file at its first open and ruin it. The old file is going: so is its journal.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString leftover = path + QLatin1String(suffix);
+        if (QFileInfo::exists(leftover) && !QFile::remove(leftover)) {
+            QFile::remove(fresh);
+            throw DbError(SQLITE_CANTOPEN,
+                          QStringLiteral("Could not remove '%1'; the database was not replaced.")
+                              .arg(QDir::toNativeSeparators(leftover)));
+        }
+    }
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        QFile::remove(fresh);
+        throw DbError(
+            SQLITE_CANTOPEN,
+            QStringLiteral("Could not replace '%1'.").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
 PatchDatabase::~PatchDatabase() {
     m_db.reset();
     m_lock.reset();
@@ -115,9 +177,7 @@ bool PatchDatabase::inUseByAnotherProcess(const QString& path) {
 }
 
 int64_t PatchDatabase::rowCount(const QString& tableName) {
-    Statement st(*m_db, (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(tableName))
-                            .toUtf8()
-                            .toStdString());
+    Statement st(*m_db, QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(tableName));
     st.step();
     return st.int64(0);
 }

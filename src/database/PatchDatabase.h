@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "database/Sqlite.h"
@@ -18,6 +19,14 @@ public:
     static std::unique_ptr<PatchDatabase> open(const Settings& settings);
     // Creates a new file with the four tables; refuses an existing file.
     static std::unique_ptr<PatchDatabase> create(const QString& path, const QString& password);
+    // Replaces the database file at path by a new one with the four tables, which fill
+    // fills. The old file stays locked from the start until the new one is in place, so a
+    // command started meanwhile fails as "in use" rather than writing into a file that is
+    // about to go; any failure before the swap leaves the old file as it was. Throws DbError.
+    static void replace(const QString& path, const QString& password,
+                        const std::function<void(PatchDatabase&)>& fill);
+    // Throws DbError when path names a folder, which no open or create can use.
+    static void refuseFolder(const QString& path);
     ~PatchDatabase();
 
     // True when another process holds the file open as a patch database.

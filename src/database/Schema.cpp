@@ -57,14 +57,14 @@ QStringList fieldsOf(const QString& tableName) {
 
 void recreateTable(Database& db, const QString& tableName, const QStringList& fields) {
     QString sql = QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(tableName);
-    db.exec(sql.toUtf8().constData());
+    db.exec(sql);
     QStringList columns;
     for (const QString& f : fields) {
         columns << quoteIdentifier(f) + QStringLiteral(" TEXT");
     }
     sql = QStringLiteral("CREATE TABLE ") + quoteIdentifier(tableName) + QStringLiteral(" (") +
           columns.join(QStringLiteral(", ")) + QLatin1Char(')');
-    db.exec(sql.toUtf8().constData());
+    db.exec(sql);
 }
 
 void createSchema(Database& db) {

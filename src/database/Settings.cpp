@@ -1,6 +1,8 @@
 #include "database/Settings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -20,6 +22,27 @@ Settings::~Settings() = default;
 
 QString Settings::value(const char* key, const QString& fallback) const {
     return m_settings->value(QLatin1String(key), fallback).toString();
+}
+
+QString Settings::fileProblem(const QString& iniFile) {
+    const QString shown = QDir::toNativeSeparators(iniFile);
+    const QFileInfo info(iniFile);
+    if (!info.exists()) {
+        return QStringLiteral("settings file '%1' does not exist").arg(shown);
+    }
+    if (info.isDir()) {
+        return QStringLiteral("settings file '%1' is a folder").arg(shown);
+    }
+    QFile file(iniFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("settings file '%1' cannot be read: %2")
+            .arg(shown, file.errorString());
+    }
+    const QSettings settings(iniFile, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        return QStringLiteral("settings file '%1' is not a settings (INI) file").arg(shown);
+    }
+    return QString();
 }
 
 QString Settings::defaultDatabasePath() {

@@ -32,6 +32,11 @@ public:
     // 16 entries in menu order; the first three list their rows unsorted.
     std::vector<CardEntry> firmwareCards() const;
 
+    // Why a settings file named by the user cannot be used (missing, a folder, unreadable,
+    // not in the INI format), naming the file; empty when it can. Using it anyway would
+    // quietly put the default database and password in its place.
+    static QString fileProblem(const QString& iniFile);
+
     static QString defaultDatabasePath();
     static std::vector<CardEntry> defaultFirmwareCards();
 

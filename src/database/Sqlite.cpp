@@ -55,15 +55,24 @@ void Database::exec(const char* sql) {
     }
 }
 
+void Database::exec(const QString& sql) { exec(sql.toUtf8().constData()); }
+
 void Database::fail(int code) const {
     throw DbError(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
-Statement::Statement(const Database& db, std::string_view sql) : m_db(db) {
-    const int rc =
-        sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+Statement::Statement(const Database& db, const QString& sql) : m_db(db) {
+    const QByteArray utf8 = sql.toUtf8();
+    prepare(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+Statement::Statement(const Database& db, std::string_view utf8Sql) : m_db(db) { prepare(utf8Sql); }
+
+void Statement::prepare(std::string_view utf8Sql) {
+    const int rc = sqlite3_prepare_v2(m_db.handle(), utf8Sql.data(),
+                                      static_cast<int>(utf8Sql.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
-        db.fail(rc);
+        m_db.fail(rc);
     }
 }
 

@@ -29,6 +29,7 @@ public:
     const QString& path() const { return m_path; }
 
     void exec(const char* sql);
+    void exec(const QString& sql);
 
     // Throws DbError carrying the connection's current error.
     [[noreturn]] void fail(int code) const;
@@ -41,7 +42,9 @@ private:
 // A prepared statement; finalized in its destructor. Parameters are 1-based.
 class Statement {
 public:
-    Statement(const Database& db, std::string_view sql);
+    Statement(const Database& db, const QString& sql);
+    Statement(const Database& db, const char* sql) : Statement(db, std::string_view(sql)) {}
+    Statement(const Database& db, std::string_view utf8Sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -64,6 +67,8 @@ public:
     int64_t int64(int column) const;
 
 private:
+    void prepare(std::string_view utf8Sql);
+
     const Database& m_db;
     sqlite3_stmt* m_stmt = nullptr;
 };

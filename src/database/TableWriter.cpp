@@ -17,7 +17,7 @@ TableWriter::TableWriter(Database& db, const QString& tableName, const QStringLi
                         QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
                         QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
                         QLatin1Char(')');
-    m_insert = std::make_unique<Statement>(db, sql.toUtf8().toStdString());
+    m_insert = std::make_unique<Statement>(db, sql);
 }
 
 void TableWriter::write(const QStringList& values) {

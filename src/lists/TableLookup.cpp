@@ -96,7 +96,7 @@ std::vector<RecommendedRow> TableLookup::recommended(const SoftwareLevel& level)
                             "SELECT \"PATCH NUMBER\", ISSUE, CLASS, DESCRIPTION FROM \"FULL OUT\" "
                             "WHERE RECOMMENDED = ?1 AND STATUS = ?2 AND ") +
                         quoteIdentifier(level.column()) + QStringLiteral(" = ?3 ORDER BY rowid");
-    Statement st(m_db, sql.toUtf8().toStdString());
+    Statement st(m_db, sql);
     st.bind(1, QStringLiteral("R"));
     st.bind(2, QStringLiteral("RELEASED"));
     st.bind(3, QStringLiteral("Y"));

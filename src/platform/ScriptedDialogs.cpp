@@ -11,7 +11,7 @@ QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
                                   const QString& defaultText) {
     m_shown.push_back({Shown::Input, prompt, title, Icon::None, defaultText, {}});
     if (m_inputs.empty()) {
-        return QString();
+        return QString(QLatin1String(""));
     }
     QString answer = m_inputs.front();
     m_inputs.pop_front();
@@ -21,7 +21,7 @@ QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
 QString ScriptedDialogs::openFile(const OpenFileOptions& options) {
     m_shown.push_back({Shown::OpenFile, {}, options.title, Icon::None, {}, options});
     if (m_files.empty()) {
-        return QString();
+        return QString(QLatin1String(""));
     }
     QString path = m_files.front();
     m_files.pop_front();
@@ -29,6 +29,11 @@ QString ScriptedDialogs::openFile(const OpenFileOptions& options) {
 }
 
 void ScriptedDialogs::setBusy(bool busy) { m_busyDepth += busy ? 1 : -1; }
+
+bool ScriptedDialogs::progress(const QString&, qint64 done, qint64) {
+    ++m_progressCalls;
+    return m_cancelAt < 0 || done < m_cancelAt;
+}
 
 std::vector<ScriptedDialogs::Shown> ScriptedDialogs::messages() const {
     std::vector<Shown> out;

@@ -8,7 +8,8 @@
 namespace wendle {
 
 // Dialogs for tests: answers come from queues the test fills, and everything shown is
-// recorded. An input box or file dialog with no queued answer behaves as Cancel.
+// recorded. An input box or file dialog with no queued answer behaves as Cancel, and gives
+// the same empty text as the real dialog. Progress goes on until the test cancels it.
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
@@ -26,14 +27,21 @@ public:
     QString openFile(const OpenFileOptions& options) override;
     void beep() override { ++m_beeps; }
     void setBusy(bool busy) override;
+    bool progress(const QString& label, qint64 done, qint64 total) override;
+    void endProgress() override { ++m_progressEnds; }
 
     void answerInput(const QString& answer) { m_inputs.push_back(answer); }
     void answerOpenFile(const QString& path) { m_files.push_back(path); }
+    // The user presses Cancel on the progress dialog once done reaches this value.
+    void cancelProgressAt(qint64 done) { m_cancelAt = done; }
 
     const std::vector<Shown>& shown() const { return m_shown; }
     std::vector<Shown> messages() const;
     int beeps() const { return m_beeps; }
     int busyDepth() const { return m_busyDepth; }
+    // How often progress was reported, and how often a progress dialog was closed.
+    int progressCalls() const { return m_progressCalls; }
+    int progressEnds() const { return m_progressEnds; }
     void clear();
 
 private:
@@ -42,6 +50,9 @@ private:
     std::deque<QString> m_files;
     int m_beeps = 0;
     int m_busyDepth = 0;
+    qint64 m_cancelAt = -1;
+    int m_progressCalls = 0;
+    int m_progressEnds = 0;
 };
 
 }  // namespace wendle

@@ -30,18 +30,25 @@ std::vector<std::string_view> splitLines(std::string_view bytes) {
 
 namespace {
 
-QString describe(const QFileDevice& file, const QString& path) {
+FileError describe(const QFileDevice& file, const QString& path) {
     switch (file.error()) {
-        case QFileDevice::OpenError:
-            if (!QFileInfo(path).absoluteDir().exists()) {
-                return QStringLiteral("Path not found");
+        case QFileDevice::OpenError: {
+            const QFileInfo info(path);
+            if (!info.absoluteDir().exists()) {
+                return FileError(fileerr::PathNotFound, QStringLiteral("Path not found"));
             }
-            if (!QFileInfo::exists(path)) {
-                return QStringLiteral("File not found");
+            if (info.isDir()) {
+                return FileError(fileerr::PathFileAccess,
+                                 QStringLiteral("'%1' is a folder, not a file.")
+                                     .arg(QDir::toNativeSeparators(path)));
             }
-            return QStringLiteral("Permission denied");
+            if (!info.exists()) {
+                return FileError(fileerr::FileNotFound, QStringLiteral("File not found"));
+            }
+            return FileError(fileerr::PermissionDenied, QStringLiteral("Permission denied"));
+        }
         default:
-            return file.errorString();
+            return FileError(fileerr::DeviceIO, file.errorString());
     }
 }
 
@@ -50,11 +57,11 @@ QString describe(const QFileDevice& file, const QString& path) {
 QByteArray readFileBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(describe(file, path));
+        throw describe(file, path);
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw FileError(file.errorString());
+        throw FileError(fileerr::DeviceIO, file.errorString());
     }
     return bytes;
 }
@@ -62,10 +69,15 @@ QByteArray readFileBytes(const QString& path) {
 void writeFileBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw FileError(describe(file, path));
+        throw describe(file, path);
     }
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        throw FileError(file.errorString());
+        throw FileError(fileerr::DeviceIO, file.errorString());
+    }
+    // A full disk or a lost network share can show only when the file is closed.
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        throw FileError(fileerr::DeviceIO, file.errorString());
     }
 }
 

@@ -6,24 +6,28 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Error.h"
+
 namespace wendle {
 
 // Splits file bytes into lines. CR LF, a lone LF and a lone CR each end a line; a final
 // line without an ending still counts, an ending at the very end adds no empty line.
 std::vector<std::string_view> splitLines(std::string_view bytes);
 
-// The reasons text file work fails, as the user is shown them.
-class FileError : public std::exception {
+// The reasons text file work fails, as the user is shown them, with the old platform's
+// number for each, so a handler can tell them apart without reading the text.
+class FileError : public Error {
 public:
-    explicit FileError(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    FileError(int code, QString message) : Error(std::move(message), code) {}
 };
+
+namespace fileerr {
+constexpr int FileNotFound = 53;      // "File not found"
+constexpr int DeviceIO = 57;          // a read or write failed after the open
+constexpr int PermissionDenied = 70;  // "Permission denied"
+constexpr int PathFileAccess = 75;    // the path names a folder
+constexpr int PathNotFound = 76;      // "Path not found"
+}  // namespace fileerr
 
 // Whole-file reads and writes; both throw FileError with a message fit for a message box.
 QByteArray readFileBytes(const QString& path);

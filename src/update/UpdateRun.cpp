@@ -40,7 +40,7 @@ private:
 };
 
 void emptyTable(Database& db, const QString& table) {
-    db.exec((QStringLiteral("DELETE FROM ") + quoteIdentifier(table)).toUtf8().constData());
+    db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table));
 }
 
 template <typename Record>

@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QString>
 #include <functional>
-#include <stdexcept>
 #include <string_view>
 
+#include "platform/Error.h"
 #include "update/DocumentScan.h"
 
 namespace wendle {
@@ -16,20 +16,18 @@ namespace wendle::update {
 
 // The run gave up: too many errors, or the old document had no date line. The table was
 // left exactly as it was.
-class UpdateAborted : public std::runtime_error {
+class UpdateAborted : public Error {
 public:
-    explicit UpdateAborted(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit UpdateAborted(const QString& message) : Error(message) {}
 };
 
 struct UpdateOptions {
     QDate today = QDate::currentDate();
     QString supportPageAddress;
 };
+
+// How many errors a run passes over before it gives up, in the window and on the command line.
+inline constexpr int kErrorsPassedOver = 5;
 
 struct UpdateCallbacks {
     // Every 100 passes, with the pass count.

@@ -1,29 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QProcessEnvironment>
-#include <sstream>
 
 #include "CliCommand.h"
 #include "database/Schema.h"
+#include "support/CliRun.h"
 #include "support/FixtureDb.h"
 
 using namespace wendle;
 using namespace wendle::test;
 
 namespace {
-
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliResult runCli(const QStringList& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = cli::run(args, out, err, false);
-    return {status, out.str(), err.str()};
-}
 
 class Cli : public ::testing::Test {
 protected:

@@ -49,7 +49,7 @@ TEST(FirmwareCards, DefaultListMatchesTheDemoCards) {
     for (const CardEntry& entry : cards) {
         int matches = 0;
         for (const QString& card : demoCards) {
-            if (jetLike(card, containsPattern(entry.pattern))) {
+            if (jetLike(containsPattern(entry.pattern), card)) {
                 ++matches;
                 listed.insert(card);
             }

@@ -75,14 +75,41 @@ TEST(JetLike, PatternTable) {
         {"caf\xc3\xa9", "CAF?", true},
     };
     for (const LikeCase& c : cases) {
-        EXPECT_EQ(jetLike(QString::fromUtf8(c.value), QString::fromUtf8(c.pattern)), c.matches)
+        EXPECT_EQ(jetLike(QString::fromUtf8(c.pattern), QString::fromUtf8(c.value)), c.matches)
             << "value '" << c.value << "' pattern '" << c.pattern << "'";
     }
 }
 
 TEST(JetLike, NullValueNeverMatches) {
-    EXPECT_FALSE(jetLike(QString(), QStringLiteral("*")));
-    EXPECT_TRUE(jetLike(QStringLiteral(""), QStringLiteral("*")));
+    EXPECT_FALSE(jetLike(QStringLiteral("*"), QString()));
+    EXPECT_TRUE(jetLike(QStringLiteral("*"), QStringLiteral("")));
+}
+
+// The function and the SQL function take pattern and value in the same order and agree.
+TEST(JetLike, FunctionAndEngineTakeTheSameArguments) {
+    QTemporaryDir dir;
+    Database db(dir.filePath(QStringLiteral("t.db")), QStringLiteral("k"), Database::Mode::Create);
+    struct Case {
+        QString pattern;
+        QString value;
+        bool matches;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("a*"), QStringLiteral("abc"), true},
+        {QStringLiteral("abc"), QStringLiteral("a*"), false},
+        {QStringLiteral("#"), QStringLiteral("7"), true},
+        {QStringLiteral("7"), QStringLiteral("#"), false},
+        {QStringLiteral("*"), QString(), false},
+        {QString(), QStringLiteral("x"), false},
+    };
+    for (const Case& c : cases) {
+        Statement st(db, "SELECT wlike(?1, ?2)");
+        st.bindOptional(1, c.pattern);
+        st.bindOptional(2, c.value);
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.int64(0) != 0, c.matches) << c.pattern.toStdString();
+        EXPECT_EQ(jetLike(c.pattern, c.value), c.matches) << c.pattern.toStdString();
+    }
 }
 
 TEST(JetLike, ContainsTestInTheEngine) {

@@ -66,9 +66,7 @@ protected:
     }
 
     QStringList fields(const QString& table) {
-        Statement st(
-            m_db->db(),
-            (QStringLiteral("SELECT * FROM ") + quoteIdentifier(table)).toUtf8().toStdString());
+        Statement st(m_db->db(), QStringLiteral("SELECT * FROM ") + quoteIdentifier(table));
         QStringList names;
         for (int c = 0; c < st.columnCount(); ++c) {
             names << st.columnName(c);
@@ -77,10 +75,8 @@ protected:
     }
 
     std::vector<QStringList> rows(const QString& table) {
-        Statement st(m_db->db(), (QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) +
-                                  QStringLiteral(" ORDER BY rowid"))
-                                     .toUtf8()
-                                     .toStdString());
+        Statement st(m_db->db(), QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) +
+                                     QStringLiteral(" ORDER BY rowid"));
         std::vector<QStringList> out;
         while (st.step()) {
             QStringList row;
@@ -324,6 +320,7 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
 TEST_F(MdbImportTest, CommandLinePrintsEachTableCopied) {
     m_db.reset();
     const QString ini = path(QStringLiteral("wendle.ini"));
+    writeAll(ini, QByteArray());  // all defaults
     const QString dbPath = path(QStringLiteral("cli.db"));
     const QString envPassword = qEnvironmentVariable("WENDLE_DB_PASSWORD");
     PatchDatabase::create(dbPath,

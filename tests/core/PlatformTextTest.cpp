@@ -63,6 +63,32 @@ TEST(TextFile, WritesWindows1252WithCrLfAndReadsItBack) {
     EXPECT_THROW(writeTextLines(dir.filePath(QStringLiteral("no/such/dir/x.txt")), {}), FileError);
 }
 
+TEST(TextFile, OpenFailuresCarryTheOldPlatformsNumber) {
+    QTemporaryDir dir;
+    struct Case {
+        QString path;
+        int code;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {dir.filePath(QStringLiteral("absent.txt")), fileerr::FileNotFound,
+         QStringLiteral("File not found")},
+        {dir.filePath(QStringLiteral("no/such/folder/x.txt")), fileerr::PathNotFound,
+         QStringLiteral("Path not found")},
+        {dir.path(), fileerr::PathFileAccess,
+         QStringLiteral("'%1' is a folder, not a file.").arg(dir.path())},
+    };
+    for (const Case& c : cases) {
+        try {
+            readFileBytes(c.path);
+            ADD_FAILURE() << c.path.toStdString();
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.path.toStdString();
+            EXPECT_EQ(e.message().toStdString(), c.message.toStdString());
+        }
+    }
+}
+
 TEST(FixedPath, MapsTheDriveToTheHomeFolder) {
     EXPECT_EQ(mapFixedPath(QStringLiteral("C:\\patchlst.txt"), QStringLiteral("/home/eng")),
               QStringLiteral("/home/eng/patchlst.txt"));

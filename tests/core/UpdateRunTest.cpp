@@ -36,7 +36,7 @@ std::string document(const std::vector<std::string>& numbers) {
 
 // The whole table as text, NULLs marked, in table order.
 QStringList tableText(Database& db, const QString& table) {
-    Statement st(db, ("SELECT * FROM " + quoteIdentifier(table) + " ORDER BY rowid").toStdString());
+    Statement st(db, "SELECT * FROM " + quoteIdentifier(table) + " ORDER BY rowid");
     QStringList rows;
     while (st.step()) {
         QStringList row;

@@ -1,3 +1,5 @@
+#include <QFile>
+
 #include "database/Schema.h"
 #include "support/WindowFixture.h"
 
@@ -9,6 +11,20 @@ namespace {
 class ImportDatabase : public WindowTest {
 protected:
     void fill(FixtureDb& db) override { db.addPatch(patchRow("KEEP", "kept")); }
+
+    // The sample Jet file with two of its tables renamed to FULL OUT (77 rows) and
+    // Loadpatch (91 rows), names of equal length.
+    QString jetFileWithPatchTables() {
+        QFile in(QStringLiteral(WENDLE_TEST_DATA "/nwind.mdb"));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        bytes.replace("Products", "FULL OUT").replace("Customers", "Loadpatch");
+        const QString copy = fx.dir() + QStringLiteral("/patches.mdb");
+        QFile out(copy);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return copy;
+    }
 };
 
 }  // namespace
@@ -40,4 +56,29 @@ TEST_F(ImportDatabase, NotAJetFile) {
     ASSERT_GE(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].icon, Dialogs::Icon::Exclamation);
     EXPECT_EQ(window->database()->rowCount(table::FullOut), 1);
+}
+
+TEST_F(ImportDatabase, CancelledProgressChangesNothing) {
+    dialogs.answerOpenFile(jetFileWithPatchTables());
+    dialogs.cancelProgressAt(77);  // when FULL OUT is copied and Loadpatch is next
+    action("mnuImportDatabase")->trigger();
+
+    const auto shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("The import was cancelled. Nothing has been changed."));
+    EXPECT_GE(dialogs.progressCalls(), 2);
+    EXPECT_EQ(dialogs.progressEnds(), 1);  // the progress dialog is closed
+    EXPECT_EQ(dialogs.busyDepth(), 0);
+    EXPECT_EQ(window->database()->rowCount(table::FullOut), 1);
+    EXPECT_EQ(box("txtPatch"), QStringLiteral("KEEP"));
+}
+
+TEST_F(ImportDatabase, CompletedCopyReportsEachTable) {
+    dialogs.answerOpenFile(jetFileWithPatchTables());
+    action("mnuImportDatabase")->trigger();
+    const auto shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("FULL OUT: 77 rows\r\nLoadpatch: 91 rows")))
+        << shown[0].text.toStdString();
+    EXPECT_EQ(window->database()->rowCount(table::FullOut), 77);
 }

@@ -14,7 +14,6 @@ namespace wendle {
 namespace {
 
 const QString kUpdating = QStringLiteral("Updating program please wait.");
-constexpr qint16 kErrorsPassedOver = 5;
 
 QString documentPrompt() {
     return QStringLiteral(
@@ -57,7 +56,7 @@ void Wendle::cmdtest0_Click() {
             break;
         } catch (const FileError& e) {
             m_dialogs.messageBox(e.message());
-            if (e.message() != QStringLiteral("File not found")) {
+            if (e.code() != fileerr::FileNotFound) {
                 return;  // a missing folder or an unreadable file ends the run
             }
             Dialogs::OpenFileOptions options;
@@ -91,7 +90,7 @@ void Wendle::cmdtest1_Click(const QByteArray& document) {
     };
     callbacks.error = [this](const QString& message) {
         m_dialogs.messageBox(message);
-        if (m_errorCount < kErrorsPassedOver) {
+        if (m_errorCount < update::kErrorsPassedOver) {
             ++m_errorCount;
             return true;
         }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace wendle {
+
+class Statement;
+
+// What a data source selects: rows of one table meeting a condition, in an order. The
+// condition is SQL text with ?1, ?2 … placeholders; every value goes in params, never into
+// the text. Without an order of its own the rows come in the table's order.
+struct Query {
+    QString table;
+    QString where;
+    QStringList params;
+    QString orderBy;
+
+    static Query wholeTable(const QString& table) { return Query{table, {}, {}, {}}; }
+    QString selectSql(const QString& columns) const;
+    // Binds params to ?1, ?2 … of a statement prepared from selectSql.
+    void bindTo(Statement& statement) const;
+};
+
+}  // namespace wendle

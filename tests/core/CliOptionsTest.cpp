@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <streambuf>
+
+#include "Tsv.h"
+#include "database/Schema.h"
+#include "support/CliRun.h"
+#include "support/FixtureDb.h"
+
+using namespace wendle;
+using namespace wendle::test;
+
+namespace {
+
+class CliOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fx.addPatch(patchRow("101", "kept"));
+        fx.close();
+    }
+    QString file(const QString& name, const QByteArray& bytes) const {
+        const QString path = fx.dir() + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    FixtureDb fx;
+};
+
+// A stream whose every write fails, as on a full disk.
+class FullDisk : public std::streambuf {
+protected:
+    int overflow(int) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+}  // namespace
+
+// Each of these once went on with a default (the user's own database, the default password)
+// or a misleading message; each must stop with status 2 and say what is wrong.
+TEST_F(CliOptions, BadGlobalOptionsAreErrors) {
+    const QString folder = fx.dir() + QStringLiteral("/folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString malformed = file(QStringLiteral("bad.ini"), "DatabasePath\n[Wendle\n");
+    struct Case {
+        QStringList args;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {{"--db", "", "--config", fx.iniPath(), "dump"},
+         "wendle-cli: --db was given an empty value"},
+        {{"--config", "", "dump"}, "wendle-cli: --config was given an empty value"},
+        {{"--db", fx.path(), "--config", fx.dir() + "/absent.ini", "dump"},
+         "wendle-cli: settings file '" + fx.dir() + "/absent.ini' does not exist"},
+        {{"--db", fx.path(), "--config", folder, "dump"},
+         "wendle-cli: settings file '" + folder + "' is a folder"},
+        {{"--db", fx.path(), "--config", malformed, "dump"},
+         "wendle-cli: settings file '" + malformed + "' is not a settings (INI) file"},
+        {{"--bogus"}, "wendle-cli: unknown option --bogus"},
+        {{"--config", fx.iniPath(), "--db", folder, "dump"},
+         "wendle-cli: ERROR #14: '" + folder + "' is a folder, not a database file."},
+        {{"--config", fx.iniPath(), "--db", folder, "create"},
+         "wendle-cli: ERROR #14: '" + folder + "' is a folder, not a database file."},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "import", folder},
+         "wendle-cli: '" + folder + "' is a folder, not a file."},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "create", "--force", "--if-missing"},
+         "wendle-cli: --force and --if-missing contradict each other"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err, (c.message + QLatin1Char('\n')).toStdString());
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    const CliResult dump = runCli({"--config", fx.iniPath(), "dump"});
+    EXPECT_NE(dump.out.find("\n101\t"), std::string::npos);  // create --force left it alone
+}
+
+TEST_F(CliOptions, AnUnreadableSettingsFileIsAnError) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    const QString ini = file(QStringLiteral("locked.ini"), "DatabasePassword=x\n");
+    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::WriteOwner));
+    const CliResult r = runCli({"--db", fx.path(), "--config", ini, "dump"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot be read"), std::string::npos) << r.err;
+}
+
+TEST_F(CliOptions, OutputThatCannotBeWrittenIsAnError) {
+    const std::vector<QStringList> cases = {
+        {"dump"},
+        {"dump", "Loadpatch"},
+        {"search", "--reset"},
+        {"--help"},
+    };
+    for (const QStringList& c : cases) {
+        FullDisk full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        const int status = cli::run(QStringList{"--config", fx.iniPath(), "--db", fx.path()} << c,
+                                    out, err, false);
+        EXPECT_EQ(status, 2) << c.join(' ').toStdString();
+        EXPECT_EQ(err.str().rfind("wendle-cli: cannot write the output", 0), 0u) << err.str();
+    }
+}
+
+TEST_F(CliOptions, DumpToAFullDeviceFails) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    QProcess cli;
+    cli.setStandardOutputFile(QStringLiteral("/dev/full"));
+    cli.start(QStringLiteral(WENDLE_CLI_PATH),
+              {QStringLiteral("--config"), fx.iniPath(), QStringLiteral("dump")});
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_EQ(cli.readAllStandardError().toStdString(),
+              "wendle-cli: cannot write the output: No space left on device\n");
+}
+
+TEST(Tsv, EscapesEveryCharacterThatWouldBreakALine) {
+    const QString value = QStringLiteral("a\\b\tc\rd\ne") + QChar(0) + QStringLiteral("f");
+    EXPECT_EQ(cli::tsvValue(value).toStdString(), "a\\\\b\\tc\\rd\\ne\\0f");
+    EXPECT_EQ(cli::tsvValue(QString()), QStringLiteral("\\N"));
+    EXPECT_EQ(cli::tsvValue(QStringLiteral("")), QStringLiteral(""));
+}

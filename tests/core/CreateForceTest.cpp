@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "database/PatchDatabase.h"
+#include "database/Schema.h"
+#include "database/Sqlite.h"
+#include "support/CliRun.h"
+#include "support/FixtureDb.h"
+
+using namespace wendle;
+using namespace wendle::test;
+
+namespace {
+
+// Leaves the database as a writer killed during its commit leaves it: some pages of a
+// transaction written and its hot journal beside the file.
+void leaveHotJournal(const QString& path, const QString& password) {
+    QTemporaryDir scratch;
+    const QString journal = path + QStringLiteral("-journal");
+    {
+        Database db(path, password);
+        db.exec("PRAGMA cache_size = 10");  // a small cache spills pages to the file early
+        db.exec("BEGIN IMMEDIATE");
+        Statement insert(db, "INSERT INTO \"FULL OUT\" (DESCRIPTION) VALUES (?1)");
+        for (int i = 0; i < 500; ++i) {
+            insert.reset();
+            insert.bind(1, QString(400, QLatin1Char('x')));
+            insert.step();
+        }
+        ASSERT_TRUE(QFile::copy(path, scratch.filePath(QStringLiteral("db"))));
+        ASSERT_TRUE(QFile::copy(journal, scratch.filePath(QStringLiteral("journal"))));
+    }  // closing rolls back; the copies keep the state of the kill
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(scratch.filePath(QStringLiteral("db")), path));
+    ASSERT_TRUE(QFile::copy(scratch.filePath(QStringLiteral("journal")), journal));
+    QFile j(journal);
+    ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+    ASSERT_EQ(j.read(8), QByteArray::fromHex("d9d505f920a163d7"));  // a synced, hot journal
+}
+
+QProcessEnvironment withPassword() {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WENDLE_DB_PASSWORD"), FixtureDb::kPassword);
+    return env;
+}
+
+class CreateForce : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fx.addPatch(patchRow("101", "old row"));
+        fx.close();
+    }
+    QStringList base() const {
+        return {QStringLiteral("--config"), fx.iniPath(), QStringLiteral("--db"), fx.path()};
+    }
+    FixtureDb fx;
+};
+
+}  // namespace
+
+TEST_F(CreateForce, NoJournalOfTheOldFileIsLeftBesideTheNewOne) {
+    leaveHotJournal(fx.path(), FixtureDb::kPassword);
+
+    const CliResult created =
+        runCli(base() << QStringLiteral("create") << QStringLiteral("--force"));
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_FALSE(QFileInfo::exists(fx.path() + QStringLiteral("-journal")));
+
+    const CliResult dump = runCli(base() << QStringLiteral("dump"));
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 1);  // the field names only
+}
+
+// Another command started while the file is being replaced gets the "in use" error rather
+// than writing into the file that is about to go.
+TEST_F(CreateForce, TheOldFileStaysLockedUntilTheNewOneIsInPlace) {
+    int status = -1;
+    QString message;
+    PatchDatabase::replace(fx.path(), FixtureDb::kPassword, [&](PatchDatabase&) {
+        QProcess cli;
+        cli.setProcessEnvironment(withPassword());
+        cli.start(QStringLiteral(WENDLE_CLI_PATH),
+                  {QStringLiteral("--db"), fx.path(), QStringLiteral("dump")});
+        ASSERT_TRUE(cli.waitForFinished(20000));
+        status = cli.exitCode();
+        message = QString::fromUtf8(cli.readAllStandardError());
+    });
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(message.contains(QStringLiteral("already in use"))) << message.toStdString();
+
+    PatchDatabase replaced(fx.path(), FixtureDb::kPassword);
+    EXPECT_EQ(replaced.rowCount(table::FullOut), 0);
+}
+
+TEST_F(CreateForce, RefusedWhileAnotherProcessHasTheFile) {
+    PatchDatabase held(fx.path(), FixtureDb::kPassword);
+    QProcess cli;
+    cli.setProcessEnvironment(withPassword());
+    cli.start(QStringLiteral(WENDLE_CLI_PATH),
+              QStringList{QStringLiteral("--db"), fx.path(), QStringLiteral("create"),
+                          QStringLiteral("--force")});
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains(QStringLiteral("in use")));
+    EXPECT_EQ(held.rowCount(table::FullOut), 1);
+}
