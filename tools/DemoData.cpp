@@ -170,13 +170,14 @@ struct BasePatch {
     char patchClass;
 };
 
-// Four digits, then a series letter and four digits: five characters at most, ascending.
+// Plain numbers as a switch's listing names them ("101"), then a series letter and four
+// digits ("A0001"): five characters at most.
 std::string patchNumber(int ordinal) {
+    if (ordinal < 10000) {
+        return std::to_string(ordinal);
+    }
     std::string digits = std::to_string(ordinal % 10000);
     digits.insert(0, 4 - digits.size(), '0');
-    if (ordinal < 10000) {
-        return digits;
-    }
     return std::string(1, static_cast<char>('A' + (ordinal / 10000 - 1) % 26)) + digits;
 }
 

@@ -153,7 +153,7 @@ private:
         writeLine(QStringLiteral("Recommended released patches for software level ") +
                   level.captionText() + QStringLiteral(" that this listing does not hold:"));
         for (const RecommendedRow& r : rows) {
-            if (m_listed.contains(patchNumberKey(r.patchNumber))) {
+            if (m_listed.contains(r.patchNumber)) {
                 continue;
             }
             writeLine(r.patchNumber + QLatin1Char(' ') + r.issue + QLatin1Char(' ') + r.patchClass +
@@ -168,26 +168,10 @@ private:
     PatchLookup& m_lookup;
     const CheckOptions& m_options;
     CheckOutcome m_out;
-    QSet<QString> m_listed;  // keys of the listing's patch numbers
+    QSet<QString> m_listed;  // the listing's patch numbers, as the lookup asks for them
 };
 
 }  // namespace
-
-QString patchNumberKey(const QString& patchNumber) {
-    if (patchNumber.isEmpty()) {
-        return patchNumber;
-    }
-    qsizetype zeros = 0;
-    for (QChar c : patchNumber) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            return patchNumber;
-        }
-    }
-    while (zeros + 1 < patchNumber.size() && patchNumber.at(zeros) == QLatin1Char('0')) {
-        ++zeros;
-    }
-    return patchNumber.mid(zeros);
-}
 
 bool isPatchLine(std::string_view line) {
     return line.size() >= 12 && line[5] == ' ' && line[8] == ' ' && line[10] == ' ' &&

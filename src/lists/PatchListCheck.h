@@ -31,15 +31,11 @@ struct RecommendedRow {
 class PatchLookup {
 public:
     virtual ~PatchLookup() = default;
-    // The rows whose PATCH NUMBER has this key (patchNumberKey), in the table's order.
+    // The rows whose PATCH NUMBER is exactly this text, in the table's order.
     virtual std::vector<LookupRow> rows(const QString& patchNumber) = 0;
     // Rows with RECOMMENDED "R", STATUS "RELEASED" and "Y" in the level's column, in order.
     virtual std::vector<RecommendedRow> recommended(const SoftwareLevel& level) = 0;
 };
-
-// A patch number as the check matches it: one written in digits loses its leading zeros
-// ("0110" and "110" are the same patch); any other text stays as it is.
-QString patchNumberKey(const QString& patchNumber);
 
 // A patch line of a listing: positions 6, 9, 11 and 12 (1-based) hold blanks.
 bool isPatchLine(std::string_view line);

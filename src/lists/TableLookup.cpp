@@ -12,9 +12,10 @@ namespace {
 
 constexpr const char* kColumns = "\"PATCH NUMBER\", ISSUE, CLASS, STATUS, Replacement";
 
-// A patch number made of digits only (leading zeros allowed), as a number.
+// A patch number written as the listing's number is looked up: decimal digits without a
+// leading zero. Any other text ("0104", "A0001") is never that text, so never found.
 std::optional<int> digitsValue(const QString& text) {
-    if (text.isEmpty()) {
+    if (text.isEmpty() || text.front() == QLatin1Char('0')) {
         return std::nullopt;
     }
     int value = 0;

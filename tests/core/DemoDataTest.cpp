@@ -38,12 +38,13 @@ TEST(DemoData, DocumentReadsBackEntryForEntry) {
         EXPECT_EQ(result.missingLines, 0);
 
         QSet<QString> statuses;
-        QString previous;
+        QSet<QString> numbers;
         for (const PatchRecord& r : records) {
             SCOPED_TRACE(r.patchNumber.toStdString());
-            // numbers are unique and come in ascending order
-            EXPECT_GT(r.patchNumber, previous);
-            previous = r.patchNumber;
+            // numbers are unique; plain ones carry no leading zero, as listings look them up
+            EXPECT_FALSE(numbers.contains(r.patchNumber));
+            numbers.insert(r.patchNumber);
+            EXPECT_FALSE(r.patchNumber.startsWith('0'));
             EXPECT_LE(r.patchNumber.size(), 5);
             EXPECT_TRUE(r.issue.size() == 1 && r.issue >= "1" && r.issue <= "9");
             EXPECT_EQ(r.patchClass.size(), 1);

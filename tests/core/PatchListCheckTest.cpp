@@ -44,7 +44,7 @@ protected:
         fx.addPatch(row("102", "3", "W/D", {{field::Replacement, "Use 150"}}));
         fx.addPatch(row("103", "2", "S/C", {{field::Class, "B"}}));
         fx.addPatch(row("103", "3", "RELEASED"));
-        fx.addPatch(row("0104", "1", "RELEASED"));  // leading zero in the table
+        fx.addPatch(row("0104", "1", "RELEASED"));  // other text than the listing's 104
         fx.addPatch(row("105", "x", "RELEASED"));   // an issue that is no number
         fx.addPatch(row("106", "1", "OBSOLETE"));   // no replacement
         fx.addPatch(row("107", "2", "n/r"));
@@ -74,7 +74,7 @@ TEST_F(Check, DecisionTable) {
         {patchLine("00102", " 2"), "102 3 A " + higher + "W/D\r\n"},
         // S/C on a row that is not the last: no replacement; the last row decides on its own.
         {patchLine("00103", " 2"), "103 2 B S/C\r\n103 3 B Update to this issue.\r\n"},
-        {patchLine("  104", " 1"), "0104 1 A OK\r\n"},
+        {patchLine("  104", " 1"), ""},  // the lookup is by the exact text "104"
         {patchLine("00105", " 1"), ""},
         {patchLine("00106", " 1"), "106 1 A OBSOLETE \r\n"},
         {patchLine("00107", " 1"), "107 2 A " + higher + "n/r\r\n"},
@@ -136,7 +136,7 @@ TEST_F(Check, BlockLinesAreCopiedByteForByte) {
 
 TEST_F(Check, MissingRecommendedPatchesOfALevel) {
     fx.addPatch(row("201", "1", "RELEASED", {{field::Recommended, "R"}, {"6 3", "Y"}}));
-    fx.addPatch(row("0202", "4", "RELEASED",
+    fx.addPatch(row("202", "4", "RELEASED",
                     {{field::Recommended, "R"},
                      {"6 3", "Y"},
                      {field::Description, "Lamp stays lit\r\nafter a restart"}}));
@@ -151,7 +151,7 @@ TEST_F(Check, MissingRecommendedPatchesOfALevel) {
                           "201 1 A OK\r\n\r\n"
                           "Recommended released patches for software level 6.3 that this "
                           "listing does not hold:\r\n"
-                          "0202 4 A Lamp stays lit\r\n");
+                          "202 4 A Lamp stays lit\r\n");
     EXPECT_EQ(last.missingRecommended, 1);
     EXPECT_FALSE(last.needsAttention());
 
@@ -205,12 +205,7 @@ TEST(CheckFailures, UnreadableListingOrUnwritableReport) {
     EXPECT_EQ(outcome.failure, QStringLiteral("Path not found"));
 }
 
-TEST(CheckLines, PatchNumberKeys) {
-    EXPECT_EQ(patchNumberKey(QStringLiteral("0104")), QStringLiteral("104"));
-    EXPECT_EQ(patchNumberKey(QStringLiteral("104")), QStringLiteral("104"));
-    EXPECT_EQ(patchNumberKey(QStringLiteral("0000")), QStringLiteral("0"));
-    EXPECT_EQ(patchNumberKey(QStringLiteral("A0104")), QStringLiteral("A0104"));
-    EXPECT_EQ(patchNumberKey(QString()), QString());
+TEST(CheckLines, WholeNumbers) {
     EXPECT_EQ(wholeNumber(" 07  "), 7);
     EXPECT_EQ(wholeNumber("1 2"), std::nullopt);
     EXPECT_EQ(wholeNumber("-1"), std::nullopt);
