@@ -28,8 +28,8 @@ void require(bool ok) {
 const char* const kStatuses[] = {"RELEASED", "W/D",      "S/C",     "OBSOLETE",
                                  "n/r",      "released", "LIMITED", ""};
 
-// Patches 1 to 30 with one to three rows each; some numbers stored with a leading zero, some
-// issues that are no number, statuses of every kind.
+// Patches 1 to 30 with one to three rows each; some numbers stored with a leading zero, which
+// no listing line names, some issues that are no number, statuses of every kind.
 struct Table {
     std::map<std::string, std::vector<LookupRow>> byKey;
     std::vector<RecommendedRow> recommended;
@@ -46,7 +46,7 @@ struct Table {
                 r.patchClass = QString(QLatin1Char(char('A' + n % 4)));
                 r.status = QString::fromLatin1(kStatuses[(n + j) % 8]);
                 r.replacement = n % 4 ? QStringLiteral("R%1").arg(n) : QString();
-                byKey[key].push_back(r);
+                byKey[stored.toStdString()].push_back(r);
             }
             if (n % 6 == 0) {
                 recommended.push_back({stored, QStringLiteral("1"), QStringLiteral("A"),
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(withLevel.report.startsWith(plain.report));
     int missing = 0;
     for (const RecommendedRow& r : table.recommended) {
-        missing += ref.listed.count(std::to_string(r.patchNumber.toInt())) ? 0 : 1;
+        missing += ref.listed.count(r.patchNumber.toStdString()) ? 0 : 1;
     }
     require(withLevel.missingRecommended == missing);
     require(withLevel.ok == plain.ok && withLevel.update == plain.update &&
