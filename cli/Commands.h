@@ -10,6 +10,7 @@ std::unique_ptr<Command> makeDumpCommand();
 std::unique_ptr<Command> makeSearchCommand();
 std::unique_ptr<Command> makeImportCommand();
 std::unique_ptr<Command> makeImportMdbCommand();
+std::unique_ptr<Command> makeChangesCommand();
 
 // The filter options shared by search and list.
 struct SearchOptions {

@@ -236,6 +236,9 @@ void Wendle::buildMenus() {
     mnuCheckPatch->setChecked(false);
     mnuImportDatabase = named(file->addAction(QStringLiteral("Import Existing Database...")),
                               QStringLiteral("mnuImportDatabase"));
+    mnuLastUpdateChanges =
+        named(file->addAction(QStringLiteral("What &Changed in the Last Update...")),
+              QStringLiteral("mnuLastUpdateChanges"));
     file->addSeparator();
     mnuExit = named(file->addAction(QStringLiteral("E&xit")), QStringLiteral("mnuExit"));
 
@@ -318,6 +321,7 @@ void Wendle::buildMenus() {
         placeholder(QStringLiteral("The patch list check"));
     });
     connect(mnuImportDatabase, &QAction::triggered, this, &Wendle::mnuImportDatabase_Click);
+    connect(mnuLastUpdateChanges, &QAction::triggered, this, &Wendle::mnuLastUpdateChanges_Click);
     connect(mnuOldPatches, &QAction::triggered, this,
             [this] { placeholder(QStringLiteral("The old patches window")); });
     connect(mnuFirmware, &QAction::triggered, this,

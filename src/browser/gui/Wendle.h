@@ -59,6 +59,8 @@ public:
     void cmdtest1_Click(const QByteArray& document);
     // File → Import Existing Database...
     void mnuImportDatabase_Click();
+    // File → What Changed in the Last Update...
+    void mnuLastUpdateChanges_Click();
     // Errors passed over by the update (and, later, by the patch list check).
     qint16 errorCount() const { return m_errorCount; }
     void setErrorCount(qint16 count) { m_errorCount = count; }
@@ -135,6 +137,7 @@ public:
 
     QAction* mnuCheckPatch = nullptr;
     QAction* mnuImportDatabase = nullptr;
+    QAction* mnuLastUpdateChanges = nullptr;
     QAction* mnuExit = nullptr;
     std::array<QAction*, 18> mnuLevels{};
     QAction* mnuSoftwareAll = nullptr;

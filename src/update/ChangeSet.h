@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace wendle {
+class Database;
+class RowValues;
+}  // namespace wendle
+
+// What an update changed in FULL OUT: the patch rows before and after, keyed by (PATCH NUMBER,
+// ISSUE). Rows without a patch number, the summary record among them, take no part.
+namespace wendle::update {
+
+enum class ChangeKind {
+    New,          // the key was not there before
+    Removed,      // the key is gone
+    Status,       // old and new STATUS
+    Recommended,  // the "R" mark gained or lost
+    Replacement,  // old and new Replacement
+};
+
+// The KIND text stored for each kind: "new", "removed", "status", "recommended",
+// "replacement".
+QString kindName(ChangeKind kind);
+
+struct PatchChange {
+    ChangeKind kind = ChangeKind::New;
+    QString patchNumber;
+    QString issue;
+    QString patchClass;
+    QString oldValue;         // null: no value (always for New)
+    QString newValue;         // null: no value (always for Removed)
+    QString descriptionLine;  // first line of the description
+    QString recommended;      // the row's RECOMMENDED (the old row's for Removed)
+
+    bool operator==(const PatchChange&) const = default;
+};
+
+struct ChangeSet {
+    QString previousDate;  // document date of the data replaced; null when unknown
+    QString newDate;       // document date of the new data; null without a date line
+    std::vector<PatchChange> changes;
+
+    int count(ChangeKind kind) const;
+    // "2 new, 1 removed, 3 status changed, 0 recommended changed, 1 replacement changed"
+    QString countsText() const;
+};
+
+// Reads the old patch rows once, then compares each new row as it is stored, so the change
+// set costs one pass over each table. Both tables must stay readable until finish().
+class ChangeTracker {
+public:
+    // Reads the rows of FULL OUT as they stand.
+    explicit ChangeTracker(Database& db);
+
+    // One new row, its values in fullOutFields() order.
+    void compare(const RowValues& row);
+    // The old rows nothing matched become Removed. newDate is the new document's date.
+    ChangeSet finish(const QString& newDate);
+
+private:
+    struct OldRow {
+        int64_t rowid;
+        std::string status;
+        std::string recommended;
+        std::string replacement;
+        bool matched = false;
+        size_t nextSameKey = kNone;
+    };
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    static constexpr size_t kTypicalRows = 32768;
+    struct Chain {
+        size_t first;  // the first old row with the key, then along nextSameKey
+        size_t last;
+    };
+
+    Database& m_db;
+    QString m_previousDate;
+    std::vector<OldRow> m_old;
+    std::unordered_map<std::string, Chain> m_first;  // key → the old rows with it
+    std::string m_key;                               // reused for lookups
+    std::vector<PatchChange> m_changes;
+};
+
+// The dates and changes of a change set as rows of LAST UPDATE CHANGES: first one "dates"
+// row (OLD VALUE and NEW VALUE the two document dates), then one row per change.
+void storeChangeSet(Database& db, const ChangeSet& changes);
+// The change set the last completed update stored; nothing when none is recorded.
+std::optional<ChangeSet> loadChangeSet(Database& db);
+
+// The document date a summary record's description names, or a null text when it names none.
+QString documentDateOf(const QString& summaryDescription);
+
+}  // namespace wendle::update
