@@ -89,25 +89,58 @@ ChangeTracker::ChangeTracker(Database& db) : m_db(db) {
     Statement rows(db,
                    "SELECT rowid, \"PATCH NUMBER\", ISSUE, STATUS, RECOMMENDED, Replacement "
                    "FROM \"FULL OUT\" WHERE \"PATCH NUMBER\" IS NOT NULL ORDER BY rowid");
-    // Sized for a whole patch table at once: growing a hash table of 25,000 keys step by
-    // step costs more than the reading.
-    m_old.reserve(kTypicalRows);
-    m_first.reserve(kTypicalRows);
-    std::string key;
+    m_text.reserve(1 << 20);
+    m_old.reserve(1 << 15);
     while (rows.step()) {
-        key.assign(rows.utf8(1));
-        key += kKeySeparator;
-        key += rows.utf8(2);
-        const size_t index = m_old.size();
-        m_old.push_back({rows.int64(0), std::string(rows.utf8(3)), std::string(rows.utf8(4)),
-                         std::string(rows.utf8(5))});
-        // A key the table holds twice pairs with the new rows in table order.
-        const auto [it, inserted] = m_first.try_emplace(key, Chain{index, index});
-        if (!inserted) {
-            m_old[it->second.last].nextSameKey = index;
-            it->second.last = index;
+        m_key.assign(rows.utf8(1));
+        m_key += kKeySeparator;
+        m_key += rows.utf8(2);
+        m_old.push_back({rows.int64(0), keep(m_key), keep(rows.utf8(3)), keep(rows.utf8(4)),
+                         keep(rows.utf8(5)), kNone, false});
+    }
+    index();
+}
+
+ChangeTracker::Text ChangeTracker::keep(std::string_view t) {
+    const Text kept{static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(t.size())};
+    m_text.append(t);
+    return kept;
+}
+
+void ChangeTracker::index() {
+    size_t size = 16;
+    while (size < 2 * m_old.size()) {
+        size *= 2;
+    }
+    m_slots.assign(size, kNone);
+    std::vector<uint32_t> last(m_old.size(), kNone);
+    for (uint32_t i = 0; i < m_old.size(); ++i) {
+        const std::string_view key = text(m_old[i].key);
+        size_t slot = std::hash<std::string_view>()(key) & (size - 1);
+        while (m_slots[slot] != kNone && text(m_old[m_slots[slot]].key) != key) {
+            slot = (slot + 1) & (size - 1);
+        }
+        if (m_slots[slot] == kNone) {
+            m_slots[slot] = i;
+            last[i] = i;
+        } else {
+            // A key the table holds twice pairs with the new rows in table order.
+            const uint32_t first = m_slots[slot];
+            m_old[last[first]].nextSameKey = i;
+            last[first] = i;
         }
     }
+}
+
+uint32_t ChangeTracker::find(std::string_view key) const {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = std::hash<std::string_view>()(key) & mask; m_slots[slot] != kNone;
+         slot = (slot + 1) & mask) {
+        if (text(m_old[m_slots[slot]].key) == key) {
+            return m_slots[slot];
+        }
+    }
+    return kNone;
 }
 
 void ChangeTracker::compare(const RowValues& row) {
@@ -122,12 +155,9 @@ void ChangeTracker::compare(const RowValues& row) {
     m_key.assign(*number);
     m_key += kKeySeparator;
     m_key += issue;
-    size_t i = kNone;
-    if (const auto it = m_first.find(m_key); it != m_first.end()) {
-        i = it->second.first;
-        while (i != kNone && m_old[i].matched) {
-            i = m_old[i].nextSameKey;
-        }
+    uint32_t i = find(m_key);
+    while (i != kNone && m_old[i].matched) {
+        i = m_old[i].nextSameKey;
     }
     const auto change = [&](ChangeKind kind, QString oldValue, QString newValue) {
         m_changes.push_back({kind, valueText(*number), valueText(issue),
@@ -142,15 +172,15 @@ void ChangeTracker::compare(const RowValues& row) {
     }
     OldRow& old = m_old[i];
     old.matched = true;
-    if (status != old.status) {
-        change(ChangeKind::Status, valueText(old.status), valueText(status));
+    if (status != text(old.status)) {
+        change(ChangeKind::Status, valueText(text(old.status)), valueText(status));
     }
-    if (isRecommended(mark) != isRecommended(old.recommended)) {
-        change(ChangeKind::Recommended, recommendedText(isRecommended(old.recommended)),
+    if (isRecommended(mark) != isRecommended(text(old.recommended))) {
+        change(ChangeKind::Recommended, recommendedText(isRecommended(text(old.recommended))),
                recommendedText(isRecommended(mark)));
     }
-    if (replacement != old.replacement) {
-        change(ChangeKind::Replacement, valueText(old.replacement), valueText(replacement));
+    if (replacement != text(old.replacement)) {
+        change(ChangeKind::Replacement, valueText(text(old.replacement)), valueText(replacement));
     }
 }
 
@@ -170,8 +200,8 @@ ChangeSet ChangeTracker::finish(const QString& newDate) {
         }
         result.changes.push_back({ChangeKind::Removed, valueText(removed.utf8(0)),
                                   valueText(removed.utf8(1)), valueText(removed.utf8(2)),
-                                  valueText(old.status), QString(), firstLine(removed.utf8(3)),
-                                  valueText(old.recommended)});
+                                  valueText(text(old.status)), QString(),
+                                  firstLine(removed.utf8(3)), valueText(text(old.recommended))});
     }
     m_changes.clear();
     return result;

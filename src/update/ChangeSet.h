@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace wendle {
@@ -66,26 +65,37 @@ public:
     ChangeSet finish(const QString& newDate);
 
 private:
+    // A text of the old rows, as a place in m_text.
+    struct Text {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
     struct OldRow {
         int64_t rowid;
-        std::string status;
-        std::string recommended;
-        std::string replacement;
-        bool matched = false;
-        size_t nextSameKey = kNone;
+        Text key;  // patch number, a separator, issue
+        Text status;
+        Text recommended;
+        Text replacement;
+        uint32_t nextSameKey;
+        bool matched;
     };
-    static constexpr size_t kNone = static_cast<size_t>(-1);
-    static constexpr size_t kTypicalRows = 32768;
-    struct Chain {
-        size_t first;  // the first old row with the key, then along nextSameKey
-        size_t last;
-    };
+    static constexpr uint32_t kNone = static_cast<uint32_t>(-1);
+
+    Text keep(std::string_view text);
+    std::string_view text(Text t) const {
+        return std::string_view(m_text).substr(t.offset, t.length);
+    }
+    void index();
+    uint32_t find(std::string_view key) const;  // the first old row with the key, or kNone
 
     Database& m_db;
     QString m_previousDate;
+    // Every old row's texts in one buffer and the rows in table order: a table of 25,000
+    // rows then costs a few allocations rather than a hundred thousand.
+    std::string m_text;
     std::vector<OldRow> m_old;
-    std::unordered_map<std::string, Chain> m_first;  // key → the old rows with it
-    std::string m_key;                               // reused for lookups
+    std::vector<uint32_t> m_slots;  // open addressing over the keys: a row, or kNone
+    std::string m_key;              // reused for lookups
     std::vector<PatchChange> m_changes;
 };
 
