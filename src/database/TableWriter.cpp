@@ -28,6 +28,15 @@ void RowValues::add(const QString& value) {
     m_used += length;
 }
 
+void RowValues::addUtf8(std::string_view utf8) {
+    if (m_bytes.size() <= m_used + utf8.size()) {
+        m_bytes.resize(std::max<size_t>(2 * (m_used + utf8.size() + 1), 4096));
+    }
+    std::copy(utf8.begin(), utf8.end(), m_bytes.begin() + static_cast<ptrdiff_t>(m_used));
+    m_values.push_back({m_used, utf8.size()});
+    m_used += utf8.size();
+}
+
 std::optional<std::string_view> RowValues::at(int index) const {
     if (index < 0 || index >= size()) {
         return std::nullopt;

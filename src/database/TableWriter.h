@@ -24,6 +24,7 @@ public:
     // As a record stores it: an empty text is no value.
     void addStored(const QString& value) { add(value.isEmpty() ? QString() : value); }
     void addNull() { m_values.push_back({kNoValue, 0}); }
+    void addUtf8(std::string_view utf8);
 
     int size() const { return static_cast<int>(m_values.size()); }
     // The value at index, or nothing when it holds no value (or the row is shorter).

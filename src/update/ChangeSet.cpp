@@ -12,7 +12,6 @@ namespace {
 const QString kDates = QStringLiteral("dates");
 const QString kRecommended = QStringLiteral("recommended");
 const QString kNotRecommended = QStringLiteral("not recommended");
-constexpr char kKeySeparator = '\x1f';  // no patch number or issue holds it
 
 // A stored value as text; the empty text was stored as no value, and reads back as none.
 QString valueText(std::string_view utf8) {
@@ -77,29 +76,21 @@ QString documentDateOf(const QString& summaryDescription) {
     return date.isEmpty() ? QString() : date;
 }
 
-ChangeTracker::ChangeTracker(Database& db) : m_db(db) {
-    {
-        Statement summary(db,
-                          "SELECT DESCRIPTION FROM \"FULL OUT\" WHERE \"PATCH NUMBER\" IS NULL "
-                          "ORDER BY rowid LIMIT 1");
-        if (summary.step()) {
-            m_previousDate = documentDateOf(summary.text(0));
-        }
-    }
-    Statement rows(db,
-                   "SELECT rowid, \"PATCH NUMBER\", ISSUE, STATUS, RECOMMENDED, Replacement "
-                   "FROM \"FULL OUT\" WHERE \"PATCH NUMBER\" IS NOT NULL ORDER BY rowid");
-    m_text.reserve(1 << 20);
-    m_old.reserve(1 << 15);
-    while (rows.step()) {
-        m_key.assign(rows.utf8(1));
-        m_key += kKeySeparator;
-        m_key += rows.utf8(2);
-        m_old.push_back({rows.int64(0), keep(m_key), keep(rows.utf8(3)), keep(rows.utf8(4)),
-                         keep(rows.utf8(5)), kNone, false});
-    }
-    index();
+namespace {
+
+size_t keyHash(std::string_view number, std::string_view issue) {
+    return std::hash<std::string_view>()(number) * 31 + std::hash<std::string_view>()(issue);
 }
+
+std::string_view valueOf(const RowValues& row, int field) {
+    return row.at(field).value_or(std::string_view());
+}
+
+std::string_view firstLineOf(std::string_view text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+}  // namespace
 
 ChangeTracker::Text ChangeTracker::keep(std::string_view t) {
     const Text kept{static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(t.size())};
@@ -107,7 +98,30 @@ ChangeTracker::Text ChangeTracker::keep(std::string_view t) {
     return kept;
 }
 
-void ChangeTracker::index() {
+void ChangeTracker::addOld(const RowValues& row) {
+    if (!row.at(fullout::PatchNumber)) {
+        // The first row without a patch number is the summary record: it says what the
+        // data replaced was. Such rows take no part in the comparison.
+        if (!m_summarySeen) {
+            m_summarySeen = true;
+            m_previousDate = documentDateOf(valueText(valueOf(row, fullout::Description)));
+        }
+        return;
+    }
+    if (m_text.empty()) {
+        // Room for a large table at once: memory reserved is only touched as it is used,
+        // while growing copies everything kept so far.
+        m_text.reserve(1 << 23);
+        m_old.reserve(1 << 16);
+    }
+    m_old.push_back({keep(valueOf(row, fullout::PatchNumber)), keep(valueOf(row, fullout::Issue)),
+                     keep(valueOf(row, fullout::Class)), keep(valueOf(row, fullout::Status)),
+                     keep(valueOf(row, fullout::Recommended)),
+                     keep(valueOf(row, fullout::Replacement)),
+                     keep(firstLineOf(valueOf(row, fullout::Description))), kNone, false});
+}
+
+void ChangeTracker::startComparing() {
     size_t size = 16;
     while (size < 2 * m_old.size()) {
         size *= 2;
@@ -115,9 +129,11 @@ void ChangeTracker::index() {
     m_slots.assign(size, kNone);
     std::vector<uint32_t> last(m_old.size(), kNone);
     for (uint32_t i = 0; i < m_old.size(); ++i) {
-        const std::string_view key = text(m_old[i].key);
-        size_t slot = std::hash<std::string_view>()(key) & (size - 1);
-        while (m_slots[slot] != kNone && text(m_old[m_slots[slot]].key) != key) {
+        const std::string_view number = text(m_old[i].number);
+        const std::string_view issue = text(m_old[i].issue);
+        size_t slot = keyHash(number, issue) & (size - 1);
+        while (m_slots[slot] != kNone && (text(m_old[m_slots[slot]].number) != number ||
+                                          text(m_old[m_slots[slot]].issue) != issue)) {
             slot = (slot + 1) & (size - 1);
         }
         if (m_slots[slot] == kNone) {
@@ -132,11 +148,15 @@ void ChangeTracker::index() {
     }
 }
 
-uint32_t ChangeTracker::find(std::string_view key) const {
+uint32_t ChangeTracker::find(std::string_view number, std::string_view issue) const {
+    if (m_slots.empty()) {
+        return kNone;
+    }
     const size_t mask = m_slots.size() - 1;
-    for (size_t slot = std::hash<std::string_view>()(key) & mask; m_slots[slot] != kNone;
+    for (size_t slot = keyHash(number, issue) & mask; m_slots[slot] != kNone;
          slot = (slot + 1) & mask) {
-        if (text(m_old[m_slots[slot]].key) == key) {
+        const OldRow& row = m_old[m_slots[slot]];
+        if (text(row.number) == number && text(row.issue) == issue) {
             return m_slots[slot];
         }
     }
@@ -152,18 +172,14 @@ void ChangeTracker::compare(const RowValues& row) {
     const std::string_view status = row.at(fullout::Status).value_or(std::string_view());
     const std::string_view mark = row.at(fullout::Recommended).value_or(std::string_view());
     const std::string_view replacement = row.at(fullout::Replacement).value_or(std::string_view());
-    m_key.assign(*number);
-    m_key += kKeySeparator;
-    m_key += issue;
-    uint32_t i = find(m_key);
+    uint32_t i = find(*number, issue);
     while (i != kNone && m_old[i].matched) {
         i = m_old[i].nextSameKey;
     }
-    const auto change = [&](ChangeKind kind, QString oldValue, QString newValue) {
+    const auto change = [&](ChangeKind kind, QString oldText, QString newText) {
         m_changes.push_back({kind, valueText(*number), valueText(issue),
-                             valueText(row.at(fullout::Class).value_or(std::string_view())),
-                             std::move(oldValue), std::move(newValue),
-                             firstLine(row.at(fullout::Description).value_or(std::string_view())),
+                             valueText(valueOf(row, fullout::Class)), std::move(oldText),
+                             std::move(newText), firstLine(valueOf(row, fullout::Description)),
                              valueText(mark)});
     };
     if (i == kNone) {
@@ -172,36 +188,30 @@ void ChangeTracker::compare(const RowValues& row) {
     }
     OldRow& old = m_old[i];
     old.matched = true;
-    if (status != text(old.status)) {
-        change(ChangeKind::Status, valueText(text(old.status)), valueText(status));
+    const std::string_view oldStatus = text(old.status);
+    const std::string_view oldMark = text(old.recommended);
+    const std::string_view oldReplacement = text(old.replacement);
+    if (status != oldStatus) {
+        change(ChangeKind::Status, valueText(oldStatus), valueText(status));
     }
-    if (isRecommended(mark) != isRecommended(text(old.recommended))) {
-        change(ChangeKind::Recommended, recommendedText(isRecommended(text(old.recommended))),
+    if (isRecommended(mark) != isRecommended(oldMark)) {
+        change(ChangeKind::Recommended, recommendedText(isRecommended(oldMark)),
                recommendedText(isRecommended(mark)));
     }
-    if (replacement != text(old.replacement)) {
-        change(ChangeKind::Replacement, valueText(text(old.replacement)), valueText(replacement));
+    if (replacement != oldReplacement) {
+        change(ChangeKind::Replacement, valueText(oldReplacement), valueText(replacement));
     }
 }
 
 ChangeSet ChangeTracker::finish(const QString& newDate) {
     ChangeSet result{m_previousDate, newDate, std::move(m_changes)};
-    Statement removed(m_db,
-                      "SELECT \"PATCH NUMBER\", ISSUE, CLASS, DESCRIPTION FROM \"FULL OUT\" "
-                      "WHERE rowid = ?1");
     for (const OldRow& old : m_old) {
-        if (old.matched) {
-            continue;
+        if (!old.matched) {
+            result.changes.push_back(
+                {ChangeKind::Removed, valueText(text(old.number)), valueText(text(old.issue)),
+                 valueText(text(old.patchClass)), valueText(text(old.status)), QString(),
+                 valueText(text(old.descriptionLine)), valueText(text(old.recommended))});
         }
-        removed.reset();
-        removed.bind(1, old.rowid);
-        if (!removed.step()) {
-            continue;
-        }
-        result.changes.push_back({ChangeKind::Removed, valueText(removed.utf8(0)),
-                                  valueText(removed.utf8(1)), valueText(removed.utf8(2)),
-                                  valueText(text(old.status)), QString(),
-                                  firstLine(removed.utf8(3)), valueText(text(old.recommended))});
     }
     m_changes.clear();
     return result;

@@ -52,14 +52,14 @@ struct ChangeSet {
     QString countsText() const;
 };
 
-// Reads the old patch rows once, then compares each new row as it is stored, so the change
-// set costs one pass over each table. Both tables must stay readable until finish().
+// Compares the new rows of FULL OUT with the old ones, each new row as it is stored, so the
+// change set costs no pass over either table of its own.
 class ChangeTracker {
 public:
-    // Reads the rows of FULL OUT as they stand.
-    explicit ChangeTracker(Database& db);
-
-    // One new row, its values in fullOutFields() order.
+    // The old rows first, in table order, their values in fullOutFields() order; then
+    // startComparing(), then the new rows.
+    void addOld(const RowValues& row);
+    void startComparing();
     void compare(const RowValues& row);
     // The old rows nothing matched become Removed. newDate is the new document's date.
     ChangeSet finish(const QString& newDate);
@@ -71,11 +71,13 @@ private:
         uint32_t length = 0;
     };
     struct OldRow {
-        int64_t rowid;
-        Text key;  // patch number, a separator, issue
+        Text number;
+        Text issue;
+        Text patchClass;
         Text status;
         Text recommended;
         Text replacement;
+        Text descriptionLine;
         uint32_t nextSameKey;
         bool matched;
     };
@@ -85,17 +87,16 @@ private:
     std::string_view text(Text t) const {
         return std::string_view(m_text).substr(t.offset, t.length);
     }
-    void index();
-    uint32_t find(std::string_view key) const;  // the first old row with the key, or kNone
+    // The first old row with the key, or kNone.
+    uint32_t find(std::string_view number, std::string_view issue) const;
 
-    Database& m_db;
     QString m_previousDate;
-    // Every old row's texts in one buffer and the rows in table order: a table of 25,000
-    // rows then costs a few allocations rather than a hundred thousand.
+    bool m_summarySeen = false;
+    // Every old row's texts in one buffer: 25,000 rows cost a few allocations rather than a
+    // hundred thousand.
     std::string m_text;
     std::vector<OldRow> m_old;
     std::vector<uint32_t> m_slots;  // open addressing over the keys: a row, or kNone
-    std::string m_key;              // reused for lookups
     std::vector<PatchChange> m_changes;
 };
 

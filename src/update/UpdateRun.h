@@ -60,8 +60,9 @@ struct UpdateOutcome {
 
 // Rebuilds FULL OUT from a patch document: the summary record first, then one record per
 // entry in document order; stores what changed in LAST UPDATE CHANGES (made when missing).
-// Runs in one transaction, so a failure, an abort or a killed process leaves both tables
-// whole. Throws DbError, UpdateAborted or NoPatchEntries.
+// Rows equal to the row already at their place are left as they are. Runs in one
+// transaction, so a failure, an abort or a killed process leaves both tables whole. Throws
+// DbError, UpdateAborted or NoPatchEntries.
 UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
                              const UpdateCallbacks& callbacks);
 

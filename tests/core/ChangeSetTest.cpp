@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "support/DocumentLines.h"
@@ -321,5 +323,55 @@ TEST(UpdateRefusal, DocumentsWithoutEntriesChangeNothing) {
         EXPECT_EQ(tableText(fx.db().db(), table::FullOut), current) << what;
         EXPECT_EQ(tableText(fx.db().db(), table::OldFullOut), old) << what;
         EXPECT_FALSE(fx.db().hasTable(table::LastUpdateChanges)) << what;
+    }
+}
+
+// The update rewrites only the rows that differ from the row at their place while few do,
+// and a fresh table otherwise, switching over part-way when it has to. Whichever way it
+// goes, the table must end as an import into an empty database leaves it.
+TEST(UpdateRun, EveryWayOfRewritingGivesTheSameTable) {
+    std::vector<Entry> base;
+    for (int i = 0; i < 64; ++i) {
+        base.push_back({std::to_string(1000 + i)});
+    }
+    const auto changed = [&](const std::function<void(std::vector<Entry>&)>& edit) {
+        std::vector<Entry> e = base;
+        edit(e);
+        return e;
+    };
+    const std::vector<std::pair<const char*, std::vector<Entry>>> cases = {
+        {"the same document", base},
+        {"two statuses", changed([](auto& e) {
+             e[3].status = "W/D";
+             e[40].status = "OBSOLETE";
+         })},
+        {"a description", changed([](auto& e) { e[63].description = "Reworded"; })},
+        {"three appended", changed([](auto& e) {
+             for (int i = 0; i < 3; ++i) {
+                 e.push_back({std::to_string(2000 + i)});
+             }
+         })},
+        {"two dropped at the end", changed([](auto& e) { e.resize(62); })},
+        {"half dropped at the end", changed([](auto& e) { e.resize(32); })},
+        {"one removed half-way, the rest moved up",
+         changed([](auto& e) { e.erase(e.begin() + 30); })},
+        {"one inserted at the front", changed([](auto& e) { e.insert(e.begin(), Entry{"0999"}); })},
+        {"every status", changed([](auto& e) {
+             for (Entry& x : e) {
+                 x.status = "LIMITED";
+             }
+         })},
+    };
+    for (const auto& [what, entries] : cases) {
+        const std::string doc = document("01/02/24", entries);
+        FixtureDb updated;
+        import(updated, document("01/01/24", base));
+        const auto outcome = import(updated, doc);
+        FixtureDb fresh;
+        import(fresh, doc);
+        EXPECT_EQ(tableText(updated.db().db(), table::FullOut),
+                  tableText(fresh.db().db(), table::FullOut))
+            << what;
+        EXPECT_EQ(outcome.recordsStored, static_cast<int>(entries.size())) << what;
     }
 }
