@@ -1,7 +1,10 @@
 #include "database/TableWriter.h"
 
+#include <algorithm>
+
 #include "database/PatchRecord.h"
 #include "database/Schema.h"
+#include "platform/Cp1252.h"
 
 namespace wendle {
 
@@ -35,6 +38,17 @@ void RowValues::addUtf8(std::string_view utf8) {
     std::copy(utf8.begin(), utf8.end(), m_bytes.begin() + static_cast<ptrdiff_t>(m_used));
     m_values.push_back({m_used, utf8.size()});
     m_used += utf8.size();
+}
+
+void RowValues::addStoredCp1252(std::string_view bytes) {
+    if (bytes.empty()) {
+        addNull();
+    } else if (std::all_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        addUtf8(bytes);  // the two agree on every byte below 0x80
+    } else {
+        add(fromCp1252(bytes));
+    }
 }
 
 std::optional<std::string_view> RowValues::at(int index) const {

@@ -25,6 +25,8 @@ public:
     void addStored(const QString& value) { add(value.isEmpty() ? QString() : value); }
     void addNull() { m_values.push_back({kNoValue, 0}); }
     void addUtf8(std::string_view utf8);
+    // Windows-1252 bytes, as a record stores them: empty bytes are no value.
+    void addStoredCp1252(std::string_view bytes);
 
     int size() const { return static_cast<int>(m_values.size()); }
     // The value at index, or nothing when it holds no value (or the row is shorter).

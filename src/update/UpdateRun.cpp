@@ -4,6 +4,7 @@
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "database/TableWriter.h"
+#include "update/DocumentReader.h"
 #include "update/SummaryRecord.h"
 
 namespace wendle::update {
@@ -301,11 +302,12 @@ private:
     std::string m_scratch;
 };
 
+using PutRow = std::function<void(const RowValues&)>;
+
 // Brings the table to the summary record and the entries, and for FULL OUT stores the
-// change set, all in one transaction.
-template <typename Record, typename Run>
-UpdateOutcome rebuild(Database& db, DocumentScan& scan, const TargetTable& target,
-                      void (*values)(const Record&, RowValues&), const Record& summary, Run run,
+// change set, all in one transaction. run reads the document, putting each entry's row.
+UpdateOutcome rebuild(Database& db, const DocumentDate& date, const TargetTable& target,
+                      const RowValues& summary, const std::function<ScanResult(const PutRow&)>& run,
                       bool trackChanges, const UpdateCallbacks& callbacks) {
     PagesFreedAsTheyAre pagesFreed(db);
     Transaction tx(db);
@@ -320,10 +322,8 @@ UpdateOutcome rebuild(Database& db, DocumentScan& scan, const TargetTable& targe
     }
     const ErrorPolicy errors(callbacks);
     TableRewrite table(db, target, std::move(old), sameLayout, errors);
-    RowValues row;
     int stored = 0;
-    const auto store = [&](const Record& r, bool entry) {
-        values(r, row);
+    const auto put = [&](const RowValues& row, bool entry) {
         if (table.put(row)) {
             stored += entry ? 1 : 0;
             if (tracker) {
@@ -331,10 +331,10 @@ UpdateOutcome rebuild(Database& db, DocumentScan& scan, const TargetTable& targe
             }
         }
     };
-    store(summary, false);
+    put(summary, false);
     UpdateOutcome outcome;
-    outcome.date = scan.date();
-    outcome.scan = run([&](const Record& r) { store(r, true); });
+    outcome.date = date;
+    outcome.scan = run([&](const RowValues& row) { put(row, true); });
     if (outcome.scan.records == 0) {
         throw NoPatchEntries();
     }
@@ -346,7 +346,7 @@ UpdateOutcome rebuild(Database& db, DocumentScan& scan, const TargetTable& targe
     table.finish();
     outcome.recordsStored = stored;
     if (tracker) {
-        outcome.changes = tracker->finish(scan.date().found ? scan.date().date : QString());
+        outcome.changes = tracker->finish(date.found ? date.date : QString());
         storeChangeSet(db, *outcome.changes);
     }
     tx.commit();
@@ -358,10 +358,21 @@ UpdateOutcome rebuild(Database& db, DocumentScan& scan, const TargetTable& targe
 UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
                              const UpdateCallbacks& callbacks) {
     DocumentScan scan(document);
-    return rebuild<PatchRecord>(
-        db, scan, {table::FullOut, fullOutFields()}, &fullOutValues,
-        buildSummaryRecord(scan.date(), options.today, options.supportPageAddress),
-        [&](const StoreFn& store) { return scan.run(store, callbacks.progress); }, true, callbacks);
+    RowValues summary;
+    fullOutValues(buildSummaryRecord(scan.date(), options.today, options.supportPageAddress),
+                  summary);
+    RowValues row;
+    return rebuild(
+        db, scan.date(), {table::FullOut, fullOutFields()}, summary,
+        [&](const PutRow& put) {
+            return scan.runEntries(
+                [&](const std::array<std::string_view, 4>& lines, bool carriesReplacement) {
+                    buildpatchrow(lines, carriesReplacement, row);
+                    put(row);
+                },
+                callbacks.progress);
+        },
+        true, callbacks);
 }
 
 UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
@@ -371,11 +382,20 @@ UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
         throw UpdateAborted(QStringLiteral(
             "The document has no date line in its first four lines; nothing was imported."));
     }
-    return rebuild<OldPatchRecord>(
-        db, scan, {table::OldFullOut, oldFullOutFields()}, &oldFullOutValues,
-        buildOldSummaryRecord(scan.date()),
-        [&](const StoreOldFn& store) { return scan.runOld(store, callbacks.progress); }, false,
-        callbacks);
+    RowValues summary;
+    oldFullOutValues(buildOldSummaryRecord(scan.date()), summary);
+    RowValues row;
+    return rebuild(
+        db, scan.date(), {table::OldFullOut, oldFullOutFields()}, summary,
+        [&](const PutRow& put) {
+            return scan.runOld(
+                [&](const OldPatchRecord& r) {
+                    oldFullOutValues(r, row);
+                    put(row);
+                },
+                callbacks.progress);
+        },
+        false, callbacks);
 }
 
 }  // namespace wendle::update
