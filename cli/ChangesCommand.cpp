@@ -2,7 +2,6 @@
 #include "Tsv.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
-#include "database/Sqlite.h"
 #include "update/ChangeReport.h"
 #include "update/ChangeSet.h"
 
@@ -27,12 +26,7 @@ public:
             write(context.out, update::changeReport(*changes));
             return 0;
         }
-        Statement st(db->db(),
-                     (QStringLiteral("SELECT * FROM ") + quoteIdentifier(table::LastUpdateChanges) +
-                      QStringLiteral(" ORDER BY rowid"))
-                         .toUtf8()
-                         .toStdString());
-        writeTsv(context.out, st);
+        writeTable(context.out, db->db(), table::LastUpdateChanges);
         return 0;
     }
 };

@@ -56,4 +56,12 @@ void writeTsv(std::ostream& out, Statement& st) {
     }
 }
 
+void writeTable(std::ostream& out, Database& db, const QString& tableName) {
+    Statement st(db, (QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName) +
+                      QStringLiteral(" ORDER BY rowid"))
+                         .toUtf8()
+                         .toStdString());
+    writeTsv(out, st);
+}
+
 }  // namespace wendle::cli

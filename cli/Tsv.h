@@ -5,8 +5,9 @@
 #include <iosfwd>
 
 namespace wendle {
+class Database;
 class Statement;
-}
+}  // namespace wendle
 
 namespace wendle::cli {
 
@@ -16,5 +17,7 @@ QString tsvLine(const QStringList& values);
 
 // Writes a statement's field names and then every row it gives.
 void writeTsv(std::ostream& out, Statement& statement);
+// Writes a whole table in its order.
+void writeTable(std::ostream& out, Database& db, const QString& tableName);
 
 }  // namespace wendle::cli

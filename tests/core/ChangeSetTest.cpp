@@ -91,19 +91,6 @@ QString describe(const std::vector<PatchChange>& changes) {
     return out.join(QLatin1Char('\n'));
 }
 
-QStringList tableText(Database& db, const QString& table) {
-    Statement st(db, ("SELECT * FROM " + quoteIdentifier(table) + " ORDER BY rowid").toStdString());
-    QStringList rows;
-    while (st.step()) {
-        QStringList row;
-        for (int c = 0; c < st.columnCount(); ++c) {
-            row << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
-        }
-        rows << row.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 }  // namespace
 
 TEST(ChangeSet, ComparesOldAndNewRowsByPatchAndIssue) {

@@ -36,20 +36,6 @@ std::string document(const std::vector<std::string>& numbers) {
     return joined(lines);
 }
 
-// The whole table as text, NULLs marked, in table order.
-QStringList tableText(Database& db, const QString& table) {
-    Statement st(db, ("SELECT * FROM " + quoteIdentifier(table) + " ORDER BY rowid").toStdString());
-    QStringList rows;
-    while (st.step()) {
-        QStringList row;
-        for (int c = 0; c < st.columnCount(); ++c) {
-            row << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
-        }
-        rows << row.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 update::UpdateOptions options() {
     update::UpdateOptions o;
     o.today = QDate(2026, 12, 13);
