@@ -148,49 +148,75 @@ TEST(UpdateRun, OldDocumentRebuildsItsTable) {
                         "<null>|<null>|<null>|<null>|Data obtained from full.out dated ")));
 }
 
-// A run killed part-way through must leave the previous table and change set whole.
+// The same document with another date in its date line, so its summary record differs.
+QByteArray redated(QByteArray doc) {
+    const qsizetype dateLine = doc.indexOf("501");
+    const qsizetype lineStart = doc.lastIndexOf('\n', dateLine) + 1;
+    doc.replace(lineStart + 11, 8, "01/01/99");
+    return doc;
+}
+
+// A run killed part-way through must leave the previous table and change set whole, whether
+// it was filling a fresh table (the old one small) or rewriting rows in place (the old one
+// holding nearly the same rows).
 TEST(UpdateRun, KilledRunLeavesBothTablesWhole) {
-    FixtureDb fx;
-    for (int i = 0; i < 50; ++i) {
-        fx.addPatch(patchRow(QString::number(i), QStringLiteral("before")));
-    }
-    update::rebuildFullOut(fx.db().db(), document({"1", "2", "3"}), options(), {});
-    const QStringList before = tableText(fx.db().db(), table::FullOut);
-    const QStringList changesBefore = tableText(fx.db().db(), table::LastUpdateChanges);
-    ASSERT_GT(changesBefore.size(), 1);
-    fx.close();
-    const QString docPath = fx.dir() + QStringLiteral("/big.out");
-    {
-        QFile f(docPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(demo::generatePatchDocument(60000, 3));
-    }
-    const QString journal = fx.path() + QStringLiteral("-journal");
-    // Timed from the moment the run starts writing, so a faster or slower machine still
-    // kills it while it writes.
-    for (int delayMs : {0, 30, 100}) {
-        QProcess cli;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WENDLE_DB_PASSWORD"), FixtureDb::kPassword);
-        cli.setProcessEnvironment(env);
-        cli.start(QStringLiteral(WENDLE_CLI_PATH),
-                  {QStringLiteral("--db"), fx.path(), QStringLiteral("import"), docPath});
-        ASSERT_TRUE(cli.waitForStarted());
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFileInfo::exists(journal) && cli.state() == QProcess::Running &&
-               waited.elapsed() < 20000) {
-            QThread::usleep(500);
+    const QByteArray big = demo::generatePatchDocument(60000, 3);
+    struct Scenario {
+        const char* what;
+        QByteArray before;
+        QByteArray imported;
+    };
+    const std::vector<Scenario> scenarios = {
+        {"fresh table", QByteArray::fromStdString(document({"1", "2", "3"})), big},
+        {"rewritten in place", big, redated(big)},
+    };
+    for (const Scenario& scenario : scenarios) {
+        FixtureDb fx;
+        for (int i = 0; i < 50; ++i) {
+            fx.addPatch(patchRow(QString::number(i), QStringLiteral("before")));
         }
-        QThread::msleep(static_cast<unsigned long>(delayMs));
-        ASSERT_EQ(cli.state(), QProcess::Running)
-            << "the import ended before it could be killed: " << delayMs << " ms";
-        ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
-        cli.waitForFinished();
-        EXPECT_EQ(tableText(fx.db().db(), table::FullOut), before)
-            << "killed after " << delayMs << " ms";
-        EXPECT_EQ(tableText(fx.db().db(), table::LastUpdateChanges), changesBefore)
-            << "killed after " << delayMs << " ms";
+        update::rebuildFullOut(fx.db().db(),
+                               std::string_view(scenario.before.constData(),
+                                                static_cast<size_t>(scenario.before.size())),
+                               options(), {});
+        const QStringList before = tableText(fx.db().db(), table::FullOut);
+        const QStringList changesBefore = tableText(fx.db().db(), table::LastUpdateChanges);
+        ASSERT_GT(changesBefore.size(), 1);
         fx.close();
+        const QString docPath = fx.dir() + QStringLiteral("/big.out");
+        {
+            QFile f(docPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(scenario.imported);
+        }
+        const QString journal = fx.path() + QStringLiteral("-journal");
+        // Timed from the moment the run starts writing, so a faster or slower machine still
+        // kills it while it writes.
+        for (int delayMs : {0, 30, 100}) {
+            QProcess cli;
+            auto env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("WENDLE_DB_PASSWORD"), FixtureDb::kPassword);
+            cli.setProcessEnvironment(env);
+            cli.start(QStringLiteral(WENDLE_CLI_PATH),
+                      {QStringLiteral("--db"), fx.path(), QStringLiteral("import"), docPath});
+            ASSERT_TRUE(cli.waitForStarted());
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFileInfo::exists(journal) && cli.state() == QProcess::Running &&
+                   waited.elapsed() < 20000) {
+                QThread::usleep(500);
+            }
+            QThread::msleep(static_cast<unsigned long>(delayMs));
+            ASSERT_EQ(cli.state(), QProcess::Running)
+                << scenario.what << ": the import ended before it could be killed, " << delayMs
+                << " ms";
+            ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+            cli.waitForFinished();
+            EXPECT_EQ(tableText(fx.db().db(), table::FullOut), before)
+                << scenario.what << ", killed after " << delayMs << " ms";
+            EXPECT_EQ(tableText(fx.db().db(), table::LastUpdateChanges), changesBefore)
+                << scenario.what << ", killed after " << delayMs << " ms";
+            fx.close();
+        }
     }
 }
