@@ -12,6 +12,7 @@
 #include "database/Sqlite.h"
 #include "database/TableWriter.h"
 #include "old/StatusLookup.h"
+#include "update/DocumentReader.h"
 #include "update/DocumentScan.h"
 #include "update/UpdateRun.h"
 
@@ -104,18 +105,95 @@ void BM_OldStatusLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_OldStatusLookup)->Unit(benchmark::kMillisecond);
 
-// The whole import against the storage engine alone inserting the same rows, both into an
-// encrypted database in one transaction.
-void BM_ImportDocument(benchmark::State& state) {
+// The next issue of the document: every 40th entry gains or loses its recommended mark and
+// every 97th is made obsolete, as a real update changes a few hundred patches.
+QByteArray nextIssue(const QByteArray& doc) {
+    QList<QByteArray> lines = doc.split('\n');
+    int entries = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        QByteArray& line = lines[i];
+        const std::string_view text(line.constData(),
+                                    static_cast<size_t>(line.size() - (line.endsWith('\r'))));
+        if (update::classifystatusline(text).kind != update::LineKind::Entry) {
+            continue;
+        }
+        ++entries;
+        if (entries % 40 == 0 && !lines[i + 1].isEmpty()) {
+            lines[i + 1][0] = lines[i + 1][0] == 'R' ? ' ' : 'R';
+        }
+        if (entries % 97 == 0 && line.size() > 17) {
+            line.replace(8, 9, "OBSOLETE ");
+        }
+        i += 3;
+    }
+    return lines.join('\n');
+}
+
+// Replacing a full table of 25,000 patches, change set included, as every update after the
+// first does: the two issues of the document take turns, so each run has changes to record.
+void BM_ReplaceFullTable(benchmark::State& state) {
     QTemporaryDir dir;
     auto db =
         PatchDatabase::create(dir.filePath(QStringLiteral("import.db")), QStringLiteral("pw"));
+    static const QByteArray next = nextIssue(document());
+    update::rebuildFullOut(db->db(), bytes(document()), {}, {});
+    bool even = false;
+    int changes = 0;
     for (auto _ : state) {
-        update::rebuildFullOut(db->db(), bytes(document()), {}, {});
+        even = !even;
+        const auto outcome =
+            update::rebuildFullOut(db->db(), bytes(even ? next : document()), {}, {});
+        changes = static_cast<int>(outcome.changes->changes.size());
+    }
+    state.counters["changes"] = changes;
+    state.SetItemsProcessed(state.iterations() * kPatches);
+}
+BENCHMARK(BM_ReplaceFullTable)->Unit(benchmark::kMillisecond);
+
+// The bare engine as its shell does it: the same rows as INSERT statements in one
+// transaction, into an empty table of a new encrypted database. The open, with its key
+// derivation, is left out, as it is from the import above.
+void BM_BareEngineInsert(benchmark::State& state) {
+    static const std::vector<std::string> statements = [] {
+        std::vector<std::string> out;
+        const auto quoted = [](const QString& v) {
+            if (v.isEmpty()) {
+                return QStringLiteral("NULL");
+            }
+            QString q = v;
+            q.replace(QLatin1Char('\''), QStringLiteral("''"));
+            return QLatin1Char('\'') + q + QLatin1Char('\'');
+        };
+        update::DocumentScan scan(bytes(document()));
+        scan.run([&](const PatchRecord& r) {
+            QStringList values;
+            for (const QString& v : fullOutValues(r)) {
+                values << quoted(v);
+            }
+            out.push_back(("INSERT INTO 'FULL OUT' VALUES(" + values.join(QLatin1Char(',')) + ");")
+                              .toStdString());
+        });
+        return out;
+    }();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto db = PatchDatabase::create(dir.filePath(QStringLiteral("bare%1.db").arg(++round)),
+                                        QStringLiteral("pw"));
+        state.ResumeTiming();
+        db->db().exec("BEGIN");
+        for (const std::string& sql : statements) {
+            db->db().exec(sql.c_str());
+        }
+        db->db().exec("COMMIT");
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kPatches);
 }
-BENCHMARK(BM_ImportDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareEngineInsert)->Unit(benchmark::kMillisecond);
 
 void BM_InsertRowsOnly(benchmark::State& state) {
     QTemporaryDir dir;

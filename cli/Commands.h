@@ -13,6 +13,7 @@ std::unique_ptr<Command> makeImportMdbCommand();
 std::unique_ptr<Command> makeFirmwareCommand();
 std::unique_ptr<Command> makeListCommand();
 std::unique_ptr<Command> makeCheckCommand();
+std::unique_ptr<Command> makeChangesCommand();
 
 // The filter options shared by search and list.
 struct SearchOptions {

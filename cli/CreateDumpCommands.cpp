@@ -70,9 +70,7 @@ public:
         if (!db->hasTable(tableName)) {
             throw CliError(QStringLiteral("no table named ") + tableName);
         }
-        Statement st(db->db(), QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName) +
-                                   QStringLiteral(" ORDER BY rowid"));
-        writeTsv(context.out, st);
+        writeTable(context.out, db->db(), tableName);
         return 0;
     }
 };

@@ -3,11 +3,23 @@
 #include "Commands.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
-#include "platform/TextFile.h"
+#include "platform/MappedFile.h"
 #include "update/UpdateRun.h"
 
 namespace wendle::cli {
 namespace {
+
+// Lines as the document reader counts them: CR LF, a lone LF or a lone CR ends one.
+qint64 countLines(std::string_view bytes) {
+    qint64 lines = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) {
+            ++lines;
+        }
+    }
+    return lines;
+}
 
 class ImportCommand : public Command {
 public:
@@ -19,15 +31,15 @@ public:
         if (operands.size() != 1) {
             throw CliError(QStringLiteral("import needs one document"));
         }
-        const QByteArray document = readFileBytes(operands.first());
+        const MappedFile file(operands.first());
+        const std::string_view document = file.bytes();
         auto db = context.openDatabase();
 
         // A progress line on a terminal only; scripts get the summary alone.
         int errors = 0;
         update::UpdateCallbacks callbacks;
         if (context.errIsTerminal) {
-            const qint64 totalLines = std::max<qint64>(
-                1, document.count('\n') + document.count('\r') - document.count("\r\n"));
+            const qint64 totalLines = std::max<qint64>(1, countLines(document));
             callbacks.progress = [&](int passes) {
                 const int percent =
                     static_cast<int>(std::min<qint64>(100, passes * 100 / totalLines));
@@ -46,14 +58,11 @@ public:
         update::UpdateOutcome outcome;
         try {
             if (old) {
-                outcome = update::rebuildOldFullOut(
-                    db->db(), std::string_view(document.constData(), document.size()), callbacks);
+                outcome = update::rebuildOldFullOut(db->db(), document, callbacks);
             } else {
                 update::UpdateOptions options;
                 options.supportPageAddress = context.settings.supportPageAddress();
-                outcome = update::rebuildFullOut(
-                    db->db(), std::string_view(document.constData(), document.size()), options,
-                    callbacks);
+                outcome = update::rebuildFullOut(db->db(), document, options, callbacks);
             }
         } catch (const update::UpdateAborted& e) {
             if (context.errIsTerminal) {
@@ -65,16 +74,22 @@ public:
             context.err << '\n';
         }
         if (outcome.scan.cutOff) {
-            write(context.err, QStringLiteral("wendle-cli: warning: the document is longer than %1 "
-                                              "lines; the last %2 lines were not read\n")
-                                   .arg(update::kMaxPasses)
-                                   .arg(outcome.scan.unreadLines));
+            write(context.err,
+                  QStringLiteral("wendle-cli: warning: the document is longer than the update "
+                                 "reads; %1 patch entries were imported and the rest of the "
+                                 "document (%2 lines) was not read\n")
+                      .arg(outcome.recordsStored)
+                      .arg(outcome.scan.unreadLines));
         }
-        write(context.out,
-              QStringLiteral("imported %1 patches into %2, document dated %3\n")
-                  .arg(outcome.recordsStored)
-                  .arg(old ? QStringLiteral("OLD FULL OUT") : QStringLiteral("FULL OUT"))
-                  .arg(outcome.date.found ? outcome.date.date : QStringLiteral("(no date line)")));
+        QString summary =
+            QStringLiteral("imported %1 patches into %2, document dated %3")
+                .arg(outcome.recordsStored)
+                .arg(old ? QStringLiteral("OLD FULL OUT") : QStringLiteral("FULL OUT"))
+                .arg(outcome.date.found ? outcome.date.date : QStringLiteral("(no date line)"));
+        if (outcome.changes) {
+            summary += QStringLiteral("; changes: ") + outcome.changes->countsText();
+        }
+        write(context.out, summary + QLatin1Char('\n'));
         return 0;
     }
 };

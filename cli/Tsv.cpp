@@ -66,4 +66,10 @@ void writeTsv(std::ostream& out, const Database& db, const Query& query) {
     writeTsv(out, st);
 }
 
+void writeTable(std::ostream& out, const Database& db, const QString& tableName) {
+    Statement st(db, QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName) +
+                         QStringLiteral(" ORDER BY rowid"));
+    writeTsv(out, st);
+}
+
 }  // namespace wendle::cli

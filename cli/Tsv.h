@@ -20,5 +20,7 @@ QString tsvLine(const QStringList& values);
 void writeTsv(std::ostream& out, Statement& statement);
 // Runs a query (every field of its rows, in its order) and writes the answer.
 void writeTsv(std::ostream& out, const Database& db, const Query& query);
+// Writes a whole table in its order.
+void writeTable(std::ostream& out, const Database& db, const QString& tableName);
 
 }  // namespace wendle::cli

@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the document reader as a whole document. Besides crashes and
 // address errors it traps on broken promises: field widths, level codes, the pass bound, and
-// agreement with a plain reading loop over splitLines.
+// agreement with a plain reading loop over splitLines, and of the update's rows with the
+// records.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "database/TableWriter.h"
 #include "platform/TextFile.h"
 #include "update/DocumentReader.h"
 #include "update/DocumentScan.h"
@@ -29,6 +31,19 @@ void requireCells(const std::array<QString, N>& levels) {
     }
 }
 
+// The row the update stores straight from the bytes holds the record's values.
+void requireSameRow(const PatchRecord& record, const std::array<std::string_view, 4>& entry,
+                    bool carriesReplacement) {
+    static RowValues fromRecord;
+    static RowValues direct;
+    fullOutValues(record, fromRecord);
+    buildpatchrow(entry, carriesReplacement, direct);
+    require(fromRecord.size() == direct.size());
+    for (int i = 0; i < direct.size(); ++i) {
+        require(fromRecord.at(i) == direct.at(i));
+    }
+}
+
 // The loop as simply as it can be written, over lines split the shared way.
 std::vector<PatchRecord> reference(std::string_view document) {
     const std::vector<std::string_view> lines = splitLines(document);
@@ -45,6 +60,7 @@ std::vector<PatchRecord> reference(std::string_view document) {
         const std::array<std::string_view, 4> entry{first, read(), read(), read()};
         if (s.kind == LineKind::Entry) {
             out.push_back(buildpatchrecord(entry, s.carriesReplacement));
+            requireSameRow(out.back(), entry, s.carriesReplacement);
         }
     }
     return out;

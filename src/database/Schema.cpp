@@ -39,6 +39,11 @@ QStringList firmwareFields() {
             field::ReasonForChange};
 }
 
+QStringList lastUpdateChangesFields() {
+    return {field::Kind,     field::PatchNumber, field::Issue,       field::Class,
+            field::OldValue, field::NewValue,    field::Description, field::Recommended};
+}
+
 QStringList fieldsOf(const QString& tableName) {
     if (tableName.compare(table::FullOut, Qt::CaseInsensitive) == 0) {
         return fullOutFields();
@@ -51,6 +56,9 @@ QStringList fieldsOf(const QString& tableName) {
     }
     if (tableName.compare(table::Firmware, Qt::CaseInsensitive) == 0) {
         return firmwareFields();
+    }
+    if (tableName.compare(table::LastUpdateChanges, Qt::CaseInsensitive) == 0) {
+        return lastUpdateChangesFields();
     }
     return {};
 }

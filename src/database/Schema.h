@@ -13,6 +13,8 @@ inline const QString FullOut = QStringLiteral("FULL OUT");
 inline const QString OldFullOut = QStringLiteral("OLD FULL OUT");
 inline const QString Loadpatch = QStringLiteral("Loadpatch");
 inline const QString Firmware = QStringLiteral("UK FIRMWARE");
+// What the last completed update changed in FULL OUT; made by the first update that needs it.
+inline const QString LastUpdateChanges = QStringLiteral("LAST UPDATE CHANGES");
 }  // namespace table
 
 namespace field {
@@ -34,6 +36,9 @@ inline const QString FirmVersion = QStringLiteral("FIRM VERSION");
 inline const QString Prom = QStringLiteral("PROM");
 inline const QString PromVersion = QStringLiteral("PROM VERSION");
 inline const QString ReasonForChange = QStringLiteral("Reason for change");
+inline const QString Kind = QStringLiteral("KIND");
+inline const QString OldValue = QStringLiteral("OLD VALUE");
+inline const QString NewValue = QStringLiteral("NEW VALUE");
 }  // namespace field
 
 // Field names of each table in table order.
@@ -41,6 +46,8 @@ QStringList fullOutFields();     // ten patch fields, then the 18 current level 
 QStringList oldFullOutFields();  // seven patch fields, then the 17 old level columns
 QStringList loadpatchFields();
 QStringList firmwareFields();  // ten fields; the firmware grid lays out ten columns
+// KIND, PATCH NUMBER, ISSUE, CLASS, OLD VALUE, NEW VALUE, DESCRIPTION, RECOMMENDED
+QStringList lastUpdateChangesFields();
 QStringList fieldsOf(const QString& tableName);  // empty for a table we do not define
 
 // The four tables, every field TEXT. Drops nothing: for a new database.

@@ -91,6 +91,14 @@ void Statement::bind(int index, std::string_view utf8) {
     }
 }
 
+void Statement::bindStatic(int index, std::string_view utf8) {
+    const int rc =
+        sqlite3_bind_text(m_stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK) {
+        m_db.fail(rc);
+    }
+}
+
 void Statement::bind(int index, int64_t value) {
     const int rc = sqlite3_bind_int64(m_stmt, index, value);
     if (rc != SQLITE_OK) {
@@ -151,6 +159,12 @@ QString Statement::text(int column) const {
         s = QLatin1String("");  // an empty value is still a value
     }
     return s;
+}
+
+std::string_view Statement::utf8(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    const int n = sqlite3_column_bytes(m_stmt, column);
+    return p != nullptr ? std::string_view(p, static_cast<size_t>(n)) : std::string_view();
 }
 
 int64_t Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }

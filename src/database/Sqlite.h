@@ -51,6 +51,8 @@ public:
 
     void bind(int index, const QString& text);
     void bind(int index, std::string_view utf8);
+    // Without a copy: the bytes must stay as they are until the next reset.
+    void bindStatic(int index, std::string_view utf8);
     void bind(int index, int64_t value);
     void bindNull(int index);
     // A null QString binds NULL.
@@ -64,6 +66,8 @@ public:
     QString columnName(int column) const;
     bool isNull(int column) const;
     QString text(int column) const;  // NULL reads as a null QString
+    // The value's UTF-8 bytes, valid until the next step or reset; NULL reads as empty.
+    std::string_view utf8(int column) const;
     int64_t int64(int column) const;
 
 private:

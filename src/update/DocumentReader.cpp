@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/TableWriter.h"
 #include "database/WildcardTokens.h"
 #include "platform/Cp1252.h"
 
@@ -158,15 +159,15 @@ StatusLine classify(const StatusLayout& layout, std::string_view line) {
 
 using EntryLines = std::array<std::string_view, 4>;
 
-QString applicationText(const EntryLines& lines) {
-    TextBuffer out;
+std::string_view applicationBytes(const EntryLines& lines, TextBuffer& out) {
+    out.clear();
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) {
             out.append(' ');
         }
         out.append(trimmedField(lines[i], 56, 87));
     }
-    return text(trimSpaces(out.view()));
+    return trimSpaces(out.view());
 }
 
 bool beginsWithHyphen(std::string_view piece) { return piece.starts_with('-'); }
@@ -190,12 +191,13 @@ void appendLaterPiece(TextBuffer& d, std::string_view piece) {
     }
 }
 
-QString descriptionText(const EntryLines& lines) {
+// The joined description before any marker words.
+std::string_view descriptionBytes(const EntryLines& lines, TextBuffer& d) {
     std::array<std::string_view, 4> piece;
     for (size_t i = 0; i < lines.size(); ++i) {
         piece[i] = trimmedField(lines[i], 88, 131);
     }
-    TextBuffer d;
+    d.clear();
     std::string_view d1 = piece[0];
     if (beginsWithHyphen(d1)) {
         d1.remove_prefix(1);
@@ -230,19 +232,23 @@ QString descriptionText(const EntryLines& lines) {
     }
     appendLaterPiece(d, piece[2]);
     appendLaterPiece(d, piece[3]);
-    const std::string_view joined = trimSpaces(d.view());
-    // Most descriptions hold neither character; spare them the searches.
-    if (joined.find_first_of("#*") == std::string_view::npos) {
-        return text(joined);
-    }
-    return appendWildcardTokens(text(joined));
+    return trimSpaces(d.view());
 }
 
-QString flagText(std::string_view line2, std::string_view line3) {
+// Most descriptions hold neither character; spare them the searches.
+bool needsMarkerWords(std::string_view description) {
+    return description.find_first_of("#*") != std::string_view::npos;
+}
+
+QString descriptionText(std::string_view joined) {
+    return needsMarkerWords(joined) ? appendWildcardTokens(text(joined)) : text(joined);
+}
+
+std::string_view flagBytes(std::string_view line2, std::string_view line3, TextBuffer& out) {
     static constexpr std::string_view kAbsent = "----";
     const std::array<std::string_view, 4> cells = {field(line2, 8, 11), field(line2, 13, 16),
                                                    field(line3, 8, 11), field(line3, 13, 16)};
-    TextBuffer out;
+    out.clear();
     if (cells[3] != kAbsent) {
         out.append(cells[3]);
     }
@@ -252,7 +258,7 @@ QString flagText(std::string_view line2, std::string_view line3) {
             out.append(cells[static_cast<size_t>(i)]);
         }
     }
-    return text(out.view());
+    return out.view();
 }
 
 // ---- level cells -----------------------------------------------------------------------
@@ -289,17 +295,65 @@ char cellCode(const std::array<char, 3>& pair) {
 
 bool contains(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
 
-// Cells 1..N from the mark rows (each already trimmed). A third row, when given, adds its
-// mark to cells from the third on.
+// Cell codes 1..N from the mark rows (each already trimmed), '\0' for an empty cell. A
+// third row, when given, adds its mark to cells from the third on.
 template <size_t N>
-void fillLevels(std::array<QString, N>& levels, std::string_view first, std::string_view second,
-                std::string_view third = {}) {
+std::array<char, N> levelCodes(std::string_view first, std::string_view second,
+                               std::string_view third = {}) {
+    std::array<char, N> codes{};
     for (size_t k = 1; k <= N; ++k) {
         const size_t position = 2 * k - 1;
         const std::array<char, 3> marks{markAt(first, position), markAt(second, position),
                                         k >= 3 ? markAt(third, position) : '\0'};
-        levels[k - 1] = cellText(cellCode(marks));
+        codes[k - 1] = cellCode(marks);
     }
+    return codes;
+}
+
+// An entry's fields as Windows-1252 bytes, before decoding. Texts assembled from pieces live
+// in the buffers.
+struct EntryBytes {
+    std::string_view patchNumber;
+    std::string_view issue;
+    std::string_view patchClass;
+    std::string_view recommended;
+    std::string_view application;
+    std::string_view description;  // without marker words
+    std::string_view status;
+    std::string_view product;
+    std::string_view flags;
+    std::string_view replacement;
+    std::array<char, 18> levels{};
+};
+
+struct EntryBuffers {
+    TextBuffer application;
+    TextBuffer description;
+    TextBuffer flags;
+};
+
+EntryBytes entryBytes(const EntryLines& lines, bool carriesReplacement, EntryBuffers& buffers) {
+    EntryBytes e;
+    e.patchNumber = trimmedField(lines[0], 2, 6);
+    e.issue = trimmedField(lines[2], 3, 3);
+    e.patchClass = trimmedField(lines[2], 6, 6);
+    e.recommended = field(lines[1], 1, 1);
+    e.application = applicationBytes(lines, buffers.application);
+    e.description = descriptionBytes(lines, buffers.description);
+    e.status = trimmedField(lines[0], 9, 17);
+    e.product = trimmedField(lines[2], 25, 44);
+    const std::string_view firstRow = trimmedField(lines[0], 18, 55);
+    const std::string_view secondRow = trimmedField(lines[1], 18, 55);
+    // The quick test: without an "I" in the first row or an "L" or "Y" in the second, every
+    // cell stays empty whatever else the rows hold.
+    if (contains(firstRow, 'I') || contains(secondRow, 'L') || contains(secondRow, 'Y')) {
+        e.levels = levelCodes<18>(firstRow, secondRow);
+    }
+    e.flags = flagBytes(lines[1], lines[2], buffers.flags);
+    if (carriesReplacement) {
+        e.replacement = secondRow;
+    }
+    return e;
 }
 
 }  // namespace
@@ -327,27 +381,43 @@ StatusLine classifystatusline(std::string_view line) { return classify(kCurrentL
 StatusLine classifyoldstatusline(std::string_view line) { return classify(kOldLayout, line); }
 
 PatchRecord buildpatchrecord(const EntryLines& lines, bool carriesReplacement) {
+    EntryBuffers buffers;
+    const EntryBytes e = entryBytes(lines, carriesReplacement, buffers);
     PatchRecord r;
-    r.patchNumber = text(trimmedField(lines[0], 2, 6));
-    r.issue = text(trimmedField(lines[2], 3, 3));
-    r.patchClass = text(trimmedField(lines[2], 6, 6));
-    r.recommended = text(field(lines[1], 1, 1));
-    r.application = applicationText(lines);
-    r.description = descriptionText(lines);
-    r.status = text(trimmedField(lines[0], 9, 17));
-    r.product = text(trimmedField(lines[2], 25, 44));
-    const std::string_view firstRow = trimmedField(lines[0], 18, 55);
-    const std::string_view secondRow = trimmedField(lines[1], 18, 55);
-    // The quick test: without an "I" in the first row or an "L" or "Y" in the second, every
-    // cell stays empty whatever else the rows hold.
-    if (contains(firstRow, 'I') || contains(secondRow, 'L') || contains(secondRow, 'Y')) {
-        fillLevels(r.levels, firstRow, secondRow);
+    r.patchNumber = text(e.patchNumber);
+    r.issue = text(e.issue);
+    r.patchClass = text(e.patchClass);
+    r.recommended = text(e.recommended);
+    r.application = text(e.application);
+    r.description = descriptionText(e.description);
+    r.status = text(e.status);
+    r.product = text(e.product);
+    for (size_t k = 0; k < e.levels.size(); ++k) {
+        r.levels[k] = cellText(e.levels[k]);
     }
-    r.flags = flagText(lines[1], lines[2]);
-    if (carriesReplacement) {
-        r.replacement = text(secondRow);
-    }
+    r.flags = text(e.flags);
+    r.replacement = text(e.replacement);
     return r;
+}
+
+void buildpatchrow(const EntryLines& lines, bool carriesReplacement, RowValues& row) {
+    EntryBuffers buffers;
+    const EntryBytes e = entryBytes(lines, carriesReplacement, buffers);
+    row.clear();
+    for (std::string_view v :
+         {e.patchNumber, e.issue, e.patchClass, e.recommended, e.status, e.product, e.flags}) {
+        row.addStoredCp1252(v);
+    }
+    if (needsMarkerWords(e.description)) {
+        row.addStored(descriptionText(e.description));
+    } else {
+        row.addStoredCp1252(e.description);
+    }
+    row.addStoredCp1252(e.application);
+    row.addStoredCp1252(e.replacement);
+    for (char code : e.levels) {
+        row.addStoredCp1252(code == '\0' ? std::string_view() : std::string_view(&code, 1));
+    }
 }
 
 OldPatchRecord buildoldpatchrecord(const EntryLines& lines, bool carriesReplacement) {
@@ -355,8 +425,9 @@ OldPatchRecord buildoldpatchrecord(const EntryLines& lines, bool carriesReplacem
     r.patchNumber = text(trimmedField(lines[0], 2, 6));
     r.issue = text(trimmedField(lines[2], 3, 3));
     r.patchClass = text(trimmedField(lines[2], 6, 6));
-    r.application = applicationText(lines);
-    r.description = descriptionText(lines);
+    EntryBuffers buffers;
+    r.application = text(applicationBytes(lines, buffers.application));
+    r.description = descriptionText(descriptionBytes(lines, buffers.description));
     const std::string_view firstRow = trimmedField(lines[0], 18, 55);
     const std::string_view secondRow = trimmedField(lines[1], 18, 55);
     const std::string_view thirdRow = trimmedField(lines[2], 21, 52);
@@ -369,9 +440,10 @@ OldPatchRecord buildoldpatchrecord(const EntryLines& lines, bool carriesReplacem
     if (contains(firstRow, 'I') || contains(secondRow, 'L') || contains(secondRow, 'Y') ||
         contains(thirdRow, 'Y')) {
         // Nineteen pairs are read; only the first 17 have a column.
-        std::array<QString, 19> cells;
-        fillLevels(cells, firstRow, secondRow, thirdRow);
-        std::move(cells.begin(), cells.begin() + r.levels.size(), r.levels.begin());
+        const auto codes = levelCodes<19>(firstRow, secondRow, thirdRow);
+        for (size_t k = 0; k < r.levels.size(); ++k) {
+            r.levels[k] = cellText(codes[k]);
+        }
     }
     if (carriesReplacement) {
         r.replacement = text(secondRow);

@@ -12,6 +12,10 @@
 // bytes of one line without its ending. Columns are 1-based byte positions; a field beyond
 // the end of a line is empty or shortened. Fields are sliced from the bytes first and decoded
 // afterwards; trimming removes spaces only. Nothing here validates or fails.
+namespace wendle {
+class RowValues;
+}
+
 namespace wendle::update {
 
 struct DocumentDate {
@@ -48,6 +52,10 @@ StatusLine classifyoldstatusline(std::string_view line);
 
 // One entry's four lines as a FULL OUT record. Missing lines may be passed as empty.
 PatchRecord buildpatchrecord(const std::array<std::string_view, 4>& lines, bool carriesReplacement);
+// The same entry's values in fullOutFields() order, as fullOutValues() would give them for
+// that record, encoded for the engine without building the record: the update's own path.
+void buildpatchrow(const std::array<std::string_view, 4>& lines, bool carriesReplacement,
+                   RowValues& row);
 // One entry of the old-levels document as an OLD FULL OUT record.
 OldPatchRecord buildoldpatchrecord(const std::array<std::string_view, 4>& lines,
                                    bool carriesReplacement);

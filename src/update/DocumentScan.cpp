@@ -129,6 +129,10 @@ ScanResult DocumentScan::run(const StoreFn& store, const ProgressFn& progress) {
         progress);
 }
 
+ScanResult DocumentScan::runEntries(const EntryFn& entry, const ProgressFn& progress) {
+    return loop(classifystatusline, entry, progress);
+}
+
 ScanResult DocumentScan::runOld(const StoreOldFn& store, const ProgressFn& progress) {
     if (!m_date.found) {
         return {};

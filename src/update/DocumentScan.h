@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ struct ScanResult {
 using ProgressFn = std::function<void(int passes)>;
 using StoreFn = std::function<void(const PatchRecord&)>;
 using StoreOldFn = std::function<void(const OldPatchRecord&)>;
+// An entry's four lines and whether it carries a replacement, for a caller that builds the
+// record its own way.
+using EntryFn =
+    std::function<void(const std::array<std::string_view, 4>& lines, bool carriesReplacement)>;
 
 class DocumentScan {
 public:
@@ -49,6 +54,8 @@ public:
     // The reading loop over FULL OUT entries. progress is called with the pass count at
     // passes 100, 200, 300, ...; store with each record, in document order.
     ScanResult run(const StoreFn& store, const ProgressFn& progress = {});
+    // The same loop, handing over each entry's lines rather than its record.
+    ScanResult runEntries(const EntryFn& entry, const ProgressFn& progress = {});
 
     // The same over the old-levels document. Without a date line it imports nothing and
     // returns at once: that document is only taken with its date.

@@ -3,9 +3,11 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/Error.h"
+#include "update/ChangeSet.h"
 #include "update/DocumentScan.h"
 
 namespace wendle {
@@ -19,6 +21,15 @@ namespace wendle::update {
 class UpdateAborted : public Error {
 public:
     explicit UpdateAborted(const QString& message) : Error(message) {}
+};
+
+// The document held no patch entry at all (an empty file, the wrong file): a patch document
+// always holds patches, so the table is left as it was rather than emptied.
+class NoPatchEntries : public UpdateAborted {
+public:
+    NoPatchEntries()
+        : UpdateAborted(
+              QStringLiteral("The document holds no patch entries; nothing was imported.")) {}
 };
 
 struct UpdateOptions {
@@ -41,16 +52,20 @@ struct UpdateOutcome {
     DocumentDate date;
     ScanResult scan;
     int recordsStored = 0;  // entries stored, the summary record not counted
+    // What the update changed in FULL OUT, as stored in LAST UPDATE CHANGES.
+    std::optional<ChangeSet> changes;
 };
 
 // Rebuilds FULL OUT from a patch document: the summary record first, then one record per
-// entry in document order. Runs in one transaction, so a failure, an abort or a killed
-// process leaves the previous table whole. Throws DbError or UpdateAborted.
+// entry in document order; stores what changed in LAST UPDATE CHANGES (made when missing).
+// Rows equal to the row already at their place are left as they are. Runs in one
+// transaction, so a failure, an abort or a killed process leaves both tables whole. Throws
+// DbError, UpdateAborted or NoPatchEntries.
 UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
                              const UpdateCallbacks& callbacks);
 
-// The same for OLD FULL OUT from an old-levels document. A document without a date line
-// imports nothing: UpdateAborted, table untouched.
+// The same for OLD FULL OUT from an old-levels document, without a change set. A document
+// without a date line imports nothing: UpdateAborted, table untouched.
 UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
                                 const UpdateCallbacks& callbacks);
 

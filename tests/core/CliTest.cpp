@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcessEnvironment>
 
 #include "CliCommand.h"
 #include "database/Schema.h"
 #include "support/CliRun.h"
 #include "support/FixtureDb.h"
+#include "update/ChangeReport.h"
+#include "update/ChangeSet.h"
 
 using namespace wendle;
 using namespace wendle::test;
@@ -132,4 +135,76 @@ TEST_F(Cli, CreateForceReplacesTheFile) {
     ASSERT_EQ(r.status, 0) << r.err;
     const CliResult dump = runCli(base() << QStringLiteral("dump"));
     EXPECT_TRUE(numbers(dump.out).isEmpty());
+}
+
+namespace {
+
+// A document of RELEASED entries with the given patch numbers, dated 12/03/24.
+QString writeDocument(const QString& dir, const std::vector<std::string>& numbers) {
+    std::string doc = "FULL 501   12/03/24\r\n";
+    for (const std::string& n : numbers) {
+        doc += " " + n + std::string(7 - n.size(), ' ') + "RELEASED\r\n";
+        doc += "R      ---- ----\r\n";
+        doc += "  1  A ---- ----\r\n\r\n";
+    }
+    const QString path = dir + QStringLiteral("/full.out");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(doc));
+    return path;
+}
+
+}  // namespace
+
+TEST_F(Cli, ImportCountsTheChangesAndChangesShowsThem) {
+    const CliResult none = runCli(base() << QStringLiteral("changes"));
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("no completed update is recorded"), std::string::npos) << none.err;
+
+    // 101 stays (its mark changes), 104 is new, 102 and 103 go.
+    const QString doc = writeDocument(fx.dir(), {"101", "104"});
+    const CliResult r = runCli(base() << QStringLiteral("import") << doc);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "imported 2 patches into FULL OUT, document dated 12/03/24; changes: 1 new, 2 "
+              "removed, 0 status changed, 1 recommended changed, 0 replacement changed\n");
+
+    const CliResult tsv = runCli(base() << QStringLiteral("changes"));
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    EXPECT_EQ(tsv.out,
+              "KIND\tPATCH NUMBER\tISSUE\tCLASS\tOLD VALUE\tNEW VALUE\tDESCRIPTION\tRECOMMENDED\n"
+              "dates\t\\N\t\\N\t\\N\t\\N\t12/03/24\t\\N\t\\N\n"
+              "recommended\t101\t1\tA\tnot recommended\trecommended\t\\N\tR\n"
+              "new\t104\t1\tA\t\\N\tRELEASED\t\\N\tR\n"
+              "removed\t102\t1\tA\tW/D\t\\N\tLamp\t \n"
+              "removed\t103\t1\tA\tSTALLED\t\\N\tQueue\tR\n");
+
+    const CliResult report =
+        runCli(base() << QStringLiteral("changes") << QStringLiteral("--report"));
+    ASSERT_EQ(report.status, 0) << report.err;
+    fx.db();
+    const auto stored = update::loadChangeSet(fx.db().db());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(QString::fromStdString(report.out), update::changeReport(*stored));
+    fx.close();
+}
+
+TEST_F(Cli, DocumentWithoutEntriesIsRefusedWithStatusTwo) {
+    const QString empty = fx.dir() + QStringLiteral("/empty.out");
+    QFile(empty).open(QIODevice::WriteOnly);
+    for (const QString& doc : {QStringLiteral("/dev/null"), empty}) {
+        for (const QStringList& args :
+             {QStringList{"import", doc}, QStringList{"import", "--old", doc}}) {
+            const CliResult r = runCli(base() << args);
+            EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+            EXPECT_TRUE(r.out.empty());
+            EXPECT_NE(r.err.find("wendle-cli: "), std::string::npos);
+        }
+    }
+    const CliResult r = runCli(base() << QStringLiteral("import") << empty);
+    EXPECT_EQ(r.err,
+              "wendle-cli: The document holds no patch entries; nothing was imported. (the table "
+              "is unchanged)\n");
+    const CliResult dump = runCli(base() << QStringLiteral("dump"));
+    EXPECT_EQ(numbers(dump.out), (QStringList{"\\N", "101", "102", "103"}));
 }

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "DemoData.h"
+#include "database/TableWriter.h"
 #include "support/DocumentLines.h"
 #include "update/DocumentReader.h"
+#include "update/DocumentScan.h"
 
 using namespace wendle;
 using namespace wendle::update;
@@ -530,4 +533,67 @@ TEST(BuildOldPatchRecord, ReadsAThirdMarkRowFromTheThirdCellOn) {
         }
         EXPECT_EQ(buildOld(e).levels, expected) << c.first << " / " << c.second << " / " << c.third;
     }
+}
+
+// ---- the update's own row ------------------------------------------------------------------
+
+namespace {
+
+// A row's values as text, "no value" marked, for comparing two ways of building it.
+QStringList rowText(const RowValues& row) {
+    QStringList out;
+    for (int i = 0; i < row.size(); ++i) {
+        const auto v = row.at(i);
+        out << (v ? QString::fromUtf8(v->data(), static_cast<qsizetype>(v->size()))
+                  : QStringLiteral("<none>"));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The update builds its rows straight from the bytes; they must be the rows the records give.
+TEST(BuildPatchRow, GivesTheValuesOfTheRecord) {
+    std::vector<std::pair<Entry, bool>> entries;
+    Entry plain;
+    plain.description = {"Fault in the call", "-ing display", "", ""};
+    plain.application = {"ACD", "DPNSS", "", ""};
+    entries.push_back({plain, false});
+    Entry marked = plain;
+    marked.description = {"Key ## and *", "", "", ""};
+    marked.firstRow = "I I";
+    marked.secondRow = "Y L";
+    marked.flags = {"SCTY", "----", "----", "PSTN"};
+    entries.push_back({marked, true});
+    Entry accented = plain;
+    accented.description = {"Caf\xe9 \x80 tone", "", "", ""};  // Windows-1252 bytes
+    accented.product = "L/T";
+    accented.recommended = " ";
+    entries.push_back({accented, false});
+    Entry bare;
+    bare.number = "";
+    bare.issue = "";
+    bare.recommended = "";
+    bare.flags = {"----", "----", "----", "----"};
+    entries.push_back({bare, true});
+
+    RowValues fromRecord;
+    RowValues direct;
+    for (const auto& [entry, replacement] : entries) {
+        const auto lines = entry.lines();
+        fullOutValues(buildpatchrecord(views(lines), replacement), fromRecord);
+        buildpatchrow(views(lines), replacement, direct);
+        EXPECT_EQ(rowText(direct), rowText(fromRecord)) << entry.description[0];
+    }
+    // And every entry of a generated document.
+    const QByteArray doc = demo::generatePatchDocument(500, 11);
+    DocumentScan scan(std::string_view(doc.constData(), static_cast<size_t>(doc.size())));
+    int compared = 0;
+    scan.runEntries([&](const std::array<std::string_view, 4>& lines, bool replacement) {
+        fullOutValues(buildpatchrecord(lines, replacement), fromRecord);
+        buildpatchrow(lines, replacement, direct);
+        EXPECT_EQ(rowText(direct), rowText(fromRecord));
+        ++compared;
+    });
+    EXPECT_EQ(compared, 500);
 }

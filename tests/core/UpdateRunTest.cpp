@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
@@ -32,20 +34,6 @@ std::string document(const std::vector<std::string>& numbers) {
         lines.insert(lines.end(), e.begin(), e.end());
     }
     return joined(lines);
-}
-
-// The whole table as text, NULLs marked, in table order.
-QStringList tableText(Database& db, const QString& table) {
-    Statement st(db, "SELECT * FROM " + quoteIdentifier(table) + " ORDER BY rowid");
-    QStringList rows;
-    while (st.step()) {
-        QStringList row;
-        for (int c = 0; c < st.columnCount(); ++c) {
-            row << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
-        }
-        rows << row.join(QLatin1Char('|'));
-    }
-    return rows;
 }
 
 update::UpdateOptions options() {
@@ -81,8 +69,9 @@ TEST(UpdateRun, SummaryFirstThenEntriesInDocumentOrder) {
     EXPECT_EQ(tableText(fx.db().db(), table::FullOut), rows);
 }
 
-TEST(UpdateRun, LinesWithoutEntriesLeaveOnlyTheSummary) {
+TEST(UpdateRun, LinesWithoutEntriesAreRefused) {
     FixtureDb fx;
+    fx.addPatch(patchRow("KEEP", "the old table"));
     std::vector<std::string> lines{kDateLine};
     for (int i = 0; i < 250; ++i) {
         lines.push_back("nothing here " + std::to_string(i));
@@ -90,9 +79,27 @@ TEST(UpdateRun, LinesWithoutEntriesLeaveOnlyTheSummary) {
     std::vector<int> progress;
     update::UpdateCallbacks callbacks;
     callbacks.progress = [&](int passes) { progress.push_back(passes); };
-    update::rebuildFullOut(fx.db().db(), joined(lines), options(), callbacks);
+    EXPECT_THROW(update::rebuildFullOut(fx.db().db(), joined(lines), options(), callbacks),
+                 update::NoPatchEntries);
     EXPECT_EQ(progress, (std::vector<int>{100, 200}));
-    EXPECT_EQ(fx.db().rowCount(table::FullOut), 1);
+    const QStringList rows = tableText(fx.db().db(), table::FullOut);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("KEEP|1|A| |RELEASED|")));
+}
+
+TEST(UpdateRun, CutOffAtTheHundredThousandthPass) {
+    FixtureDb fx;
+    std::vector<std::string> lines{kDateLine};
+    for (const std::string n : {"100", "200"}) {
+        const auto e = entry(n, "Fault " + n);
+        lines.insert(lines.end(), e.begin(), e.end());
+    }
+    // Every pass reads one line of these; the last ten are never reached.
+    lines.insert(lines.end(), update::kMaxPasses - 2 + 10, "no entry");
+    const auto outcome = update::rebuildFullOut(fx.db().db(), joined(lines), options(), {});
+    EXPECT_TRUE(outcome.scan.cutOff);
+    EXPECT_EQ(outcome.scan.unreadLines, 10);
+    EXPECT_EQ(outcome.recordsStored, 2);
 }
 
 TEST(UpdateRun, EndingTheRunOnAnErrorKeepsTheOldTable) {
@@ -141,33 +148,75 @@ TEST(UpdateRun, OldDocumentRebuildsItsTable) {
                         "<null>|<null>|<null>|<null>|Data obtained from full.out dated ")));
 }
 
-// A run killed part-way through must leave the previous table whole.
-TEST(UpdateRun, KilledRunLeavesTheOldTableWhole) {
-    FixtureDb fx;
-    for (int i = 0; i < 50; ++i) {
-        fx.addPatch(patchRow(QString::number(i), QStringLiteral("before")));
-    }
-    const QStringList before = tableText(fx.db().db(), table::FullOut);
-    fx.close();
-    const QString docPath = fx.dir() + QStringLiteral("/big.out");
-    {
-        QFile f(docPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(demo::generatePatchDocument(60000, 3));
-    }
-    for (int delayMs : {60, 150, 300}) {
-        QProcess cli;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WENDLE_DB_PASSWORD"), FixtureDb::kPassword);
-        cli.setProcessEnvironment(env);
-        cli.start(QStringLiteral(WENDLE_CLI_PATH),
-                  {QStringLiteral("--db"), fx.path(), QStringLiteral("import"), docPath});
-        ASSERT_TRUE(cli.waitForStarted());
-        QThread::msleep(static_cast<unsigned long>(delayMs));
-        ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
-        cli.waitForFinished();
-        EXPECT_EQ(tableText(fx.db().db(), table::FullOut), before)
-            << "killed after " << delayMs << " ms";
+// The same document with another date in its date line, so its summary record differs.
+QByteArray redated(QByteArray doc) {
+    const qsizetype dateLine = doc.indexOf("501");
+    const qsizetype lineStart = doc.lastIndexOf('\n', dateLine) + 1;
+    doc.replace(lineStart + 11, 8, "01/01/99");
+    return doc;
+}
+
+// A run killed part-way through must leave the previous table and change set whole, whether
+// it was filling a fresh table (the old one small) or rewriting rows in place (the old one
+// holding nearly the same rows).
+TEST(UpdateRun, KilledRunLeavesBothTablesWhole) {
+    const QByteArray big = demo::generatePatchDocument(60000, 3);
+    struct Scenario {
+        const char* what;
+        QByteArray before;
+        QByteArray imported;
+    };
+    const std::vector<Scenario> scenarios = {
+        {"fresh table", QByteArray::fromStdString(document({"1", "2", "3"})), big},
+        {"rewritten in place", big, redated(big)},
+    };
+    for (const Scenario& scenario : scenarios) {
+        FixtureDb fx;
+        for (int i = 0; i < 50; ++i) {
+            fx.addPatch(patchRow(QString::number(i), QStringLiteral("before")));
+        }
+        update::rebuildFullOut(fx.db().db(),
+                               std::string_view(scenario.before.constData(),
+                                                static_cast<size_t>(scenario.before.size())),
+                               options(), {});
+        const QStringList before = tableText(fx.db().db(), table::FullOut);
+        const QStringList changesBefore = tableText(fx.db().db(), table::LastUpdateChanges);
+        ASSERT_GT(changesBefore.size(), 1);
         fx.close();
+        const QString docPath = fx.dir() + QStringLiteral("/big.out");
+        {
+            QFile f(docPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(scenario.imported);
+        }
+        const QString journal = fx.path() + QStringLiteral("-journal");
+        // Timed from the moment the run starts writing, so a faster or slower machine still
+        // kills it while it writes.
+        for (int delayMs : {0, 30, 100}) {
+            QProcess cli;
+            auto env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("WENDLE_DB_PASSWORD"), FixtureDb::kPassword);
+            cli.setProcessEnvironment(env);
+            cli.start(QStringLiteral(WENDLE_CLI_PATH),
+                      {QStringLiteral("--db"), fx.path(), QStringLiteral("import"), docPath});
+            ASSERT_TRUE(cli.waitForStarted());
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFileInfo::exists(journal) && cli.state() == QProcess::Running &&
+                   waited.elapsed() < 20000) {
+                QThread::usleep(500);
+            }
+            QThread::msleep(static_cast<unsigned long>(delayMs));
+            ASSERT_EQ(cli.state(), QProcess::Running)
+                << scenario.what << ": the import ended before it could be killed, " << delayMs
+                << " ms";
+            ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+            cli.waitForFinished();
+            EXPECT_EQ(tableText(fx.db().db(), table::FullOut), before)
+                << scenario.what << ", killed after " << delayMs << " ms";
+            EXPECT_EQ(tableText(fx.db().db(), table::LastUpdateChanges), changesBefore)
+                << scenario.what << ", killed after " << delayMs << " ms";
+            fx.close();
+        }
     }
 }

@@ -1,6 +1,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QPointer>
 
 #include "database/DataSource.h"
 #include "database/Schema.h"
@@ -8,6 +11,9 @@
 #include "platform/FixedPath.h"
 #include "support/DocumentLines.h"
 #include "support/WindowFixture.h"
+#include "update/ChangeReport.h"
+#include "update/ChangeSet.h"
+#include "update/gui/ChangeReportWindow.h"
 
 using namespace wendle;
 using namespace wendle::test;
@@ -144,15 +150,111 @@ TEST_F(Update, MissingFileOffersTheFileDialog) {
     EXPECT_EQ(window->errorCount(), 0);  // not counted as an error
 }
 
-TEST_F(Update, MissingFolderEndsTheRunWithoutTheDialog) {
+// The default document's folder does not exist on a new account: offer the dialog for it
+// as for a missing file.
+TEST_F(Update, MissingFolderOffersTheFileDialog) {
+    const QString doc = writeDocument({kDateLine}, {"402"});
     dialogs.answerInput(fx.dir() + QStringLiteral("/no/such/folder/full.out"));
+    update();  // the dialog is cancelled
+    const auto shown = dialogs.shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].kind, ScriptedDialogs::Shown::Message);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Path not found"));
+    EXPECT_EQ(shown[2].kind, ScriptedDialogs::Shown::OpenFile);
+    EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
+
+    dialogs.clear();
+    dialogs.answerInput(fx.dir() + QStringLiteral("/no/such/folder/full.out"));
+    dialogs.answerOpenFile(doc);
+    update();
+    EXPECT_EQ(patchNumbers(), (QStringList{"(summary)", "402"}));
+    EXPECT_EQ(window->errorCount(), 0);
+}
+
+TEST_F(Update, UnreadableDocumentEndsTheRunWithoutTheDialog) {
+    dialogs.answerInput(fx.dir());  // a folder cannot be read as a document
     update();
     const auto shown = dialogs.shown();
     ASSERT_EQ(shown.size(), 2u);  // the input box and the error; no file dialog
     EXPECT_EQ(shown[1].kind, ScriptedDialogs::Shown::Message);
-    EXPECT_EQ(shown[1].text, QStringLiteral("Path not found"));
+    EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
+}
+
+TEST_F(Update, DocumentWithoutEntriesIsRefused) {
+    dialogs.answerInput(writeDocument({kDateLine, "just a line", "and another"}, {}));
+    update();
+    const auto messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("The document holds no patch entries; nothing was imported.\r\n\r\n"
+                             "The patch table has been left as it was."));
+    EXPECT_EQ(messages[0].icon, Dialogs::Icon::Exclamation);
     EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
     EXPECT_EQ(window->errorCount(), 0);
+    EXPECT_TRUE(window->Data1->isReadOnly());
+    EXPECT_EQ(box("txtcounter"), QStringLiteral("Patch 0 of 2 found."));
+}
+
+TEST_F(Update, CutOffMessageCountsTheImportedEntries) {
+    std::vector<std::string> lines{kDateLine};
+    for (const std::string n : {"701", "702", "703"}) {
+        const auto e = entry(n);
+        lines.insert(lines.end(), e.begin(), e.end());
+    }
+    lines.insert(lines.end(), 100000, "no entry");
+    const QString path = fx.dir() + QStringLiteral("/long.out");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(joined(lines)));
+    }
+    dialogs.answerInput(path);
+    update();
+    const auto messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("The document is longer than the update reads: 3 patch entries were "
+                             "imported and the rest of the document was not read."));
+    EXPECT_EQ(patchNumbers(), (QStringList{"(summary)", "701", "702", "703"}));
+}
+
+TEST_F(Update, WhatChangedShowsTheLastUpdatesReport) {
+    const QList<QAction*> items = child<QMenu>("mnuFile")->actions();
+    const qsizetype at = items.indexOf(action("mnuLastUpdateChanges"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(items[at - 1], action("mnuImportDatabase"));
+    EXPECT_TRUE(items[at + 1]->isSeparator());
+    EXPECT_EQ(action("mnuLastUpdateChanges")->text(),
+              QStringLiteral("What &Changed in the Last Update..."));
+
+    // Nothing recorded yet: a message, no window.
+    action("mnuLastUpdateChanges")->trigger();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(window->findChild<ChangeReportWindow*>(), nullptr);
+
+    dialogs.clear();
+    dialogs.answerInput(writeDocument({kDateLine}, {"OLD1", "801"}));
+    update();
+    EXPECT_EQ(dialogs.messages().size(), 0u);  // the update itself shows nothing more
+    action("mnuLastUpdateChanges")->trigger();
+    auto* report = window->findChild<ChangeReportWindow*>();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_EQ(report->geometry(), window->geometry());
+    const auto stored = update::loadChangeSet(window->database()->db());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(report->report(), update::changeReport(*stored));
+    EXPECT_TRUE(
+        report->report().contains(QStringLiteral("New data:      full.out dated 12/03/24")));
+    EXPECT_TRUE(report->report().contains(QStringLiteral("\r\nOther new (1)\r\n  801  ")));
+    EXPECT_TRUE(report->report().contains(QStringLiteral("\r\nRemoved (1)\r\n  OLD2  ")));
+    EXPECT_TRUE(report->txtReport->isReadOnly());
+    EXPECT_EQ(report->txtReport->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    // It closes with the main window.
+    QPointer<ChangeReportWindow> alive(report);
+    window->close();
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
 }
 
 TEST_F(Update, ErrorsArePassedOverFiveTimesThenTheRunEnds) {
@@ -224,5 +326,6 @@ TEST_F(Update, ProgressIsRepaintedEveryHundredPasses) {
     };
     ASSERT_GE(spy.texts.size(), 3);
     EXPECT_EQ(spy.texts.mid(0, 3), expected);
-    EXPECT_EQ(patchNumbers(), QStringList{"(summary)"});
+    // Lines without a single entry are refused: the table stays as it was.
+    EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
 }

@@ -3,6 +3,7 @@
 #include <QSettings>
 
 #include "database/Schema.h"
+#include "database/Sqlite.h"
 #include "database/TableWriter.h"
 
 namespace wendle::test {
@@ -52,6 +53,19 @@ void FixtureDb::addLoadpatch(const QString& patch, const QString& issue, const Q
     add(QStringLiteral("Loadpatch"), {{QStringLiteral("PATCH NUMBER"), patch},
                                       {QStringLiteral("ISSUE"), issue},
                                       {QStringLiteral("software"), software}});
+}
+
+QStringList tableText(Database& db, const QString& table) {
+    Statement st(db, "SELECT * FROM " + quoteIdentifier(table) + " ORDER BY rowid");
+    QStringList rows;
+    while (st.step()) {
+        QStringList row;
+        for (int c = 0; c < st.columnCount(); ++c) {
+            row << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
+        }
+        rows << row.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 FixtureDb::Row patchRow(const QString& number, const QString& description,

@@ -40,6 +40,10 @@ private:
     std::unique_ptr<Settings> m_settings;
 };
 
+// A whole table as text in table order, one line per row: values joined with "|", no value
+// written "<null>".
+QStringList tableText(Database& db, const QString& table);
+
 // A patch row with the fields a search needs: patch number, issue, status "RELEASED",
 // recommended " ", a description and an application text.
 FixtureDb::Row patchRow(const QString& number, const QString& description,

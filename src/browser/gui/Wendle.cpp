@@ -64,6 +64,9 @@ void Wendle::buildMenus() {
     mnuCheckPatchLevel->setCheckable(true);
     mnuImportDatabase = named(file->addAction(QStringLiteral("Import Existing Database...")),
                               QStringLiteral("mnuImportDatabase"));
+    mnuLastUpdateChanges =
+        named(file->addAction(QStringLiteral("What &Changed in the Last Update...")),
+              QStringLiteral("mnuLastUpdateChanges"));
     file->addSeparator();
     mnuExit = named(file->addAction(QStringLiteral("E&xit")), QStringLiteral("mnuExit"));
 
@@ -87,6 +90,7 @@ void Wendle::buildMenus() {
     connect(mnuCheckPatch, &QAction::triggered, this, &Wendle::mnuCheckPatch_Click);
     connect(mnuCheckPatchLevel, &QAction::triggered, this, &Wendle::mnuCheckPatchLevel_Click);
     connect(mnuImportDatabase, &QAction::triggered, this, &Wendle::mnuImportDatabase_Click);
+    connect(mnuLastUpdateChanges, &QAction::triggered, this, &Wendle::mnuLastUpdateChanges_Click);
     connect(mnuOldPatches, &QAction::triggered, this, &Wendle::mnuOldPatches_Click);
     connect(mnuFirmware, &QAction::triggered, this,
             [this] { frmFirmware::showFrom(*this, m_settings, m_dialogs); });

@@ -47,6 +47,8 @@ public:
     void showPatchList();
     void mnuCheckPatch_Click();
     void mnuCheckPatchLevel_Click();
+    // File → What Changed in the Last Update...
+    void mnuLastUpdateChanges_Click();
     // Errors passed over by the update and by the patch list check.
     qint16 errorCount() const { return m_errorCount; }
     void setErrorCount(qint16 count) { m_errorCount = count; }
@@ -82,6 +84,7 @@ public:
     QAction* mnuCheckPatch = nullptr;
     QAction* mnuCheckPatchLevel = nullptr;
     QAction* mnuImportDatabase = nullptr;
+    QAction* mnuLastUpdateChanges = nullptr;
     QAction* mnuExit = nullptr;
     QAction* mnuOldPatches = nullptr;
     QAction* mnuFirmware = nullptr;

@@ -56,8 +56,10 @@ void Wendle::cmdtest0_Click() {
             break;
         } catch (const FileError& e) {
             m_dialogs.messageBox(e.message());
-            if (e.code() != fileerr::FileNotFound) {
-                return;  // a missing folder or an unreadable file ends the run
+            // The default document's folder rarely exists here, so a missing folder offers
+            // the dialog as a missing file does; an unreadable file ends the run.
+            if (e.code() != fileerr::FileNotFound && e.code() != fileerr::PathNotFound) {
+                return;
             }
             Dialogs::OpenFileOptions options;
             options.defaultExtension = QStringLiteral(".*");
@@ -109,12 +111,15 @@ void Wendle::cmdtest1_Click(const QByteArray& document) {
             callbacks);
         if (outcome.scan.cutOff) {
             m_dialogs.messageBox(
-                QStringLiteral("The document is longer than the update reads: the first %1 lines "
-                               "were imported and the last %2 lines were not read.")
-                    .arg(update::kMaxPasses)
-                    .arg(outcome.scan.unreadLines),
+                QStringLiteral("The document is longer than the update reads: %1 patch entries "
+                               "were imported and the rest of the document was not read.")
+                    .arg(outcome.recordsStored),
                 QString(), Dialogs::Icon::Exclamation);
         }
+    } catch (const update::NoPatchEntries& e) {
+        m_dialogs.messageBox(
+            e.message() + QStringLiteral("\r\n\r\nThe patch table has been left as it was."),
+            QString(), Dialogs::Icon::Exclamation);
     } catch (const update::UpdateAborted&) {
         m_dialogs.messageBox(QStringLiteral("The update was stopped after too many errors. The "
                                             "patch table has been left as it was."),

@@ -1,0 +1,34 @@
+// File → What Changed in the Last Update...: the change set the last update stored.
+#include "browser/gui/Wendle.h"
+#include "database/DbError.h"
+#include "database/PatchDatabase.h"
+#include "platform/Dialogs.h"
+#include "update/ChangeReport.h"
+#include "update/ChangeSet.h"
+#include "update/gui/ChangeReportWindow.h"
+
+namespace wendle {
+
+void Wendle::mnuLastUpdateChanges_Click() {
+    std::optional<update::ChangeSet> changes;
+    try {
+        BusyPointer busy(m_dialogs);
+        changes = update::loadChangeSet(m_db->db());
+    } catch (const DbError& e) {
+        m_dialogs.messageBox(e.message(), QString(), Dialogs::Icon::Exclamation);
+        return;
+    }
+    if (!changes) {
+        m_dialogs.messageBox(
+            QStringLiteral("No update has been recorded in this database yet. What an update "
+                           "changes can be shown once the patch table has been updated."));
+        return;
+    }
+    auto* window = new ChangeReportWindow(this);
+    window->setGeometry(geometry());
+    window->setReport(update::changeReport(*changes));
+    registerWindow(window);
+    window->show();
+}
+
+}  // namespace wendle

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendle {
+class Database;
+class RowValues;
+}  // namespace wendle
+
+// What an update changed in FULL OUT: the patch rows before and after, keyed by (PATCH NUMBER,
+// ISSUE). Rows without a patch number, the summary record among them, take no part.
+namespace wendle::update {
+
+enum class ChangeKind {
+    New,          // the key was not there before
+    Removed,      // the key is gone
+    Status,       // old and new STATUS
+    Recommended,  // the "R" mark gained or lost
+    Replacement,  // old and new Replacement
+};
+
+// The KIND text stored for each kind: "new", "removed", "status", "recommended",
+// "replacement".
+QString kindName(ChangeKind kind);
+
+struct PatchChange {
+    ChangeKind kind = ChangeKind::New;
+    QString patchNumber;
+    QString issue;
+    QString patchClass;
+    QString oldValue;         // null: no value (always for New)
+    QString newValue;         // null: no value (always for Removed)
+    QString descriptionLine;  // first line of the description
+    QString recommended;      // the row's RECOMMENDED (the old row's for Removed)
+
+    bool operator==(const PatchChange&) const = default;
+};
+
+struct ChangeSet {
+    QString previousDate;  // document date of the data replaced; null when unknown
+    QString newDate;       // document date of the new data; null without a date line
+    std::vector<PatchChange> changes;
+
+    int count(ChangeKind kind) const;
+    // "2 new, 1 removed, 3 status changed, 0 recommended changed, 1 replacement changed"
+    QString countsText() const;
+};
+
+// Compares the new rows of FULL OUT with the old ones, each new row as it is stored, so the
+// change set costs no pass over either table of its own.
+class ChangeTracker {
+public:
+    // The old rows first, in table order, their values in fullOutFields() order; then
+    // startComparing(), then the new rows.
+    void addOld(const RowValues& row);
+    void startComparing();
+    void compare(const RowValues& row);
+    // The old rows nothing matched become Removed. newDate is the new document's date.
+    ChangeSet finish(const QString& newDate);
+
+private:
+    // A text of the old rows, as a place in m_text.
+    struct Text {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    struct OldRow {
+        Text number;
+        Text issue;
+        Text patchClass;
+        Text status;
+        Text recommended;
+        Text replacement;
+        Text descriptionLine;
+        uint32_t nextSameKey;
+        bool matched;
+    };
+    static constexpr uint32_t kNone = static_cast<uint32_t>(-1);
+
+    Text keep(std::string_view text);
+    std::string_view text(Text t) const {
+        return std::string_view(m_text).substr(t.offset, t.length);
+    }
+    // The first old row with the key, or kNone.
+    uint32_t find(std::string_view number, std::string_view issue) const;
+
+    QString m_previousDate;
+    bool m_summarySeen = false;
+    // Every old row's texts in one buffer: 25,000 rows cost a few allocations rather than a
+    // hundred thousand.
+    std::string m_text;
+    std::vector<OldRow> m_old;
+    std::vector<uint32_t> m_slots;  // open addressing over the keys: a row, or kNone
+    std::vector<PatchChange> m_changes;
+};
+
+// The dates and changes of a change set as rows of LAST UPDATE CHANGES: first one "dates"
+// row (OLD VALUE and NEW VALUE the two document dates), then one row per change.
+void storeChangeSet(Database& db, const ChangeSet& changes);
+// The change set the last completed update stored; nothing when none is recorded.
+std::optional<ChangeSet> loadChangeSet(Database& db);
+
+// The document date a summary record's description names, or a null text when it names none.
+QString documentDateOf(const QString& summaryDescription);
+
+}  // namespace wendle::update
