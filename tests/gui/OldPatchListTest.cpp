@@ -71,13 +71,8 @@ protected:
     QString oldBox(const char* name) const { return boxOf(old, name); }
     frmOldPatchList* list() const { return shownWindow<frmOldPatchList>("frmOldPatchList"); }
     QString column(const char* name) const { return boxOf(list(), name); }
-    QStringList lines(const char* name) const {
-        const QString text = column(name);
-        return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
-    }
-    QAction* listAction(const char* name) const {
-        return list()->findChild<QAction*>(QString::fromLatin1(name));
-    }
+    QStringList lines(const char* name) const { return linesOf(list(), name); }
+    QAction* listAction(const char* name) const { return childOf<QAction>(list(), name); }
     // Chooses one group in the old window and opens the list over it from the menu.
     void display(const char* application) {
         oldAction(application)->trigger();
