@@ -7,8 +7,8 @@
 
 namespace wendle {
 
-DataSourceResult::DataSourceResult(DataSource& source, ChosenLevel chosenLevel)
-    : m_source(&source), m_chosenLevel(std::move(chosenLevel)) {}
+DataSourceResult::DataSourceResult(DataSource& source, ChosenLevel chosenLevel, RowStatus rowStatus)
+    : m_source(&source), m_chosenLevel(std::move(chosenLevel)), m_rowStatus(std::move(rowStatus)) {}
 
 DataSource& DataSourceResult::source() const {
     if (!m_source) {
@@ -27,8 +27,9 @@ QString DataSourceResult::patchNumber() const { return source().field(field::Pat
 
 ListRow DataSourceResult::row() const {
     const DataSource& s = source();
-    ListRow r{s.field(field::PatchNumber), s.field(field::Issue),       s.field(field::Class),
-              s.field(field::Status),      s.field(field::Description), std::nullopt};
+    ListRow r{s.field(field::PatchNumber), s.field(field::Issue),
+              s.field(field::Class),       m_rowStatus ? m_rowStatus() : s.field(field::Status),
+              s.field(field::Description), std::nullopt};
     if (const SoftwareLevel* level = m_chosenLevel ? m_chosenLevel() : nullptr) {
         r.levelCell = s.field(level->column());
     }

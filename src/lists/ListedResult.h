@@ -44,13 +44,15 @@ public:
 };
 
 // A result held in a data source, read field by field. The chosen level is asked for at
-// every row; nullptr means "All". Once the data source is gone (its window closed), the
-// result reads as empty and refuses moves.
+// every row; nullptr means "All". A table without a status (OLD FULL OUT) gives the status
+// of each row through rowStatus instead of the STATUS field. Once the data source is gone
+// (its window closed), the result reads as empty and refuses moves.
 class DataSourceResult : public ListedResult {
 public:
     using ChosenLevel = std::function<const SoftwareLevel*()>;
+    using RowStatus = std::function<QString()>;
 
-    DataSourceResult(DataSource& source, ChosenLevel chosenLevel);
+    DataSourceResult(DataSource& source, ChosenLevel chosenLevel, RowStatus rowStatus = {});
 
     bool atEnd() const override;
     void moveFirst() override;
@@ -64,6 +66,7 @@ private:
 
     QPointer<DataSource> m_source;
     ChosenLevel m_chosenLevel;
+    RowStatus m_rowStatus;
 };
 
 }  // namespace wendle

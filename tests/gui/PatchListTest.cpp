@@ -38,16 +38,9 @@ protected:
     static QString number(int group, int i) { return QString::number(group * 1000 + i); }
 
     frmPatchList* list() const { return shownWindow<frmPatchList>("frmPatchList"); }
-    QString column(const char* name) const {
-        return list()->findChild<TextBox*>(QString::fromLatin1(name))->text();
-    }
-    QStringList lines(const char* name) const {
-        const QString text = column(name);
-        return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
-    }
-    QAction* listAction(const char* name) const {
-        return list()->findChild<QAction*>(QString::fromLatin1(name));
-    }
+    QString column(const char* name) const { return boxOf(list(), name); }
+    QStringList lines(const char* name) const { return linesOf(list(), name); }
+    QAction* listAction(const char* name) const { return childOf<QAction>(list(), name); }
     // Searches one group and opens the list over it.
     void display(const char* application) {
         action(application)->trigger();

@@ -83,6 +83,11 @@ protected:
         }
         return childOf<TextBox>(root, name)->text();
     }
+    // A multi-line box's lines (CR LF between them); none for an empty box.
+    static QStringList linesOf(const QWidget* root, const char* name) {
+        const QString text = boxOf(root, name);
+        return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
+    }
     static QString navigationOf(const QWidget* root) {
         QString s;
         s += childOf<QPushButton>(root, "cmdNext")->isEnabled() ? 'N' : '-';

@@ -32,14 +32,16 @@ frmPatchList::frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialog
     if (owner) {
         // Without its owner the list has nothing to walk: it goes too, without moving a
         // cursor that is being torn down.
-        connect(owner, &QObject::destroyed, this, [this] {
-            m_result.reset();
-            close();
-        });
+        connect(owner, &QObject::destroyed, this, &frmPatchList::closeWithOwner);
     }
 }
 
 frmPatchList::~frmPatchList() = default;
+
+void frmPatchList::closeWithOwner() {
+    m_result.reset();
+    close();
+}
 
 void frmPatchList::buildControls() {
     // The columns keep their places; a window smaller than they need (it takes the size of
@@ -124,6 +126,7 @@ void frmPatchList::buildMenus() {
 }
 
 void frmPatchList::showPage(const ListPage& page) {
+    m_currentRowListed = true;
     txtPatch->setText(ListPage::columnText(page.patch));
     txtIssue->setText(ListPage::columnText(page.issue));
     txtClass->setText(ListPage::columnText(page.patchClass));
@@ -161,7 +164,7 @@ void frmPatchList::mnuMore_Click() {
         if (!m_result || m_result->atEnd()) {
             return;
         }
-        if (!m_options.nextPageRepeatsLastRow) {
+        if (!m_options.nextPageRepeatsLastRow && m_currentRowListed) {
             m_result->moveNext();
             if (m_result->atEnd()) {
                 return;
@@ -175,7 +178,7 @@ void frmPatchList::mnuMore_Click() {
 void frmPatchList::mnuExit_Click() {
     try {
         if (m_result) {
-            m_result->moveFirst();
+            backToFirstRow();
         }
     } catch (const DbError&) {
     }
@@ -190,7 +193,7 @@ void frmPatchList::closeEvent(QCloseEvent* event) {
 void frmPatchList::Form_Unload() {
     try {
         if (m_result) {
-            m_result->moveFirst();
+            backToFirstRow();
         }
     } catch (const DbError&) {
     }
@@ -199,15 +202,17 @@ void frmPatchList::Form_Unload() {
     }
 }
 
+void frmPatchList::backToFirstRow() { m_result->moveFirst(); }
+
 // The Save items. The columns serve as work space and end up holding only the hint; every
 // failure ends the action with the system's description of it, and nothing is undone.
 void frmPatchList::save(ListFormat format) {
+    if (!m_result) {
+        return;  // the owner has gone
+    }
     try {
         clearColumns();
         repaint();
-        if (!m_result) {
-            throw DbError(dberr::NoCurrentRecord, QStringLiteral("No current record."));
-        }
         m_result->moveFirst();
         ListCollection collected;
         if (format == ListFormat::StatusAndDescription) {
@@ -222,14 +227,16 @@ void frmPatchList::save(ListFormat format) {
         if (path.isEmpty()) {
             clearColumns();
             repaint();
-            m_result->moveFirst();
+            backToFirstRow();
+            m_currentRowListed = false;
             return;
         }
         writeFileBytes(path, listFileBytes(collected));
         clearColumns();
         txtDescription->setText(listtext::Hint);
         repaint();
-        m_result->moveFirst();
+        backToFirstRow();
+        m_currentRowListed = false;
         if (format == ListFormat::Lpat) {
             convertToLpat(path, mapFixedPath(fixedpath::WorkFile));
         }

@@ -48,6 +48,10 @@ public:
     void mnuLPAT_Click() { save(ListFormat::Lpat); }
     void mnuPatchStatusDescrip_Click() { save(ListFormat::StatusAndDescription); }
 
+    // The owner is going: let go of its result untouched and close. Closing, More and the
+    // Save items then move nothing.
+    void closeWithOwner();
+
     TextBox* txtPatch = nullptr;
     TextBox* txtIssue = nullptr;
     TextBox* txtClass = nullptr;
@@ -72,6 +76,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Closing: the owner's result back on its first row, the owner repainted.
     virtual void Form_Unload();
+    // The owner's result back on its first row, where Exit, closing and every save leave
+    // it. Throws DbError where the move fails.
+    virtual void backToFirstRow();
 
     ListedResult* result() const { return m_result.get(); }
     Dialogs& dialogs() const { return m_dialogs; }
@@ -87,6 +94,10 @@ private:
     Dialogs& m_dialogs;
     QPointer<QWidget> m_owner;
     Options m_options;
+    // Whether a page showed the cursor's row. A list whose pages follow on starts the next
+    // page after that row; a save puts the cursor back on the first row, unlisted, so the
+    // next More begins with the first patch instead of passing over it.
+    bool m_currentRowListed = false;
 };
 
 }  // namespace wendle

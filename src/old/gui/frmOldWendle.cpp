@@ -1,6 +1,7 @@
 #include "old/gui/frmOldWendle.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "database/Schema.h"
 #include "help/gui/HelpWindow.h"
 #include "old/StatusLookup.h"
+#include "old/gui/frmOldPatchList.h"
 #include "platform/Dialogs.h"
 
 namespace wendle {
@@ -94,13 +96,31 @@ void frmOldWendle::statusLookup() {
 }
 
 void frmOldWendle::mnuDisplay_Click() {
-    {
-        BusyPointer busy(m_dialogs);
-        if (filterChangedSinceSearch()) {
-            cmdSearchDatabase_Click();
-        }
+    BusyPointer busy(m_dialogs);
+    if (filterChangedSinceSearch()) {
+        cmdSearchDatabase_Click();
     }
-    placeholder(QStringLiteral("The old patch list window"));
+    showPatchList();
+}
+
+void frmOldWendle::showPatchList() {
+    // A closed list is on its way out (it deletes itself); Display then opens a new one.
+    if (m_patchList && m_patchList->isVisible()) {
+        m_patchList->raise();
+        m_patchList->activateWindow();
+        return;
+    }
+    m_patchList = new frmOldPatchList(*this, m_dialogs);
+    m_main.registerWindow(m_patchList);
+    m_patchList->Form_Load();
+    m_patchList->show();
+}
+
+void frmOldWendle::closeEvent(QCloseEvent* event) {
+    if (m_patchList) {
+        m_patchList->closeWithOwner();
+    }
+    PatchBrowser::closeEvent(event);
 }
 
 }  // namespace wendle

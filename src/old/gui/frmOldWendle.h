@@ -6,6 +6,7 @@ namespace wendle {
 
 class Settings;
 class Wendle;
+class frmOldPatchList;
 
 // The old patches window: the main window's browser over OLD FULL OUT, with the 17 old
 // levels, no status, recommended or incorporated filters, and each shown patch's status and
@@ -26,6 +27,8 @@ public:
     // Status and recommended mark of the shown patch from FULL OUT through Data2, or empty
     // boxes when no current patch contains it (or no patch is shown).
     void statusLookup();
+    // Searches first when the filter changed since the last search, then opens the old
+    // patch list, or brings the open one forward unchanged.
     void mnuDisplay_Click();
 
     // Controls, named as the window has always named them (also their objectName).
@@ -37,12 +40,18 @@ public:
     QAction* mnuDisplay = nullptr;
     QAction* mnuHelp = nullptr;
 
+protected:
+    // The old patch list goes with this window, without touching its result on the way.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildMenus();
     void rowLookups() override;
+    void showPatchList();
 
     Wendle& m_main;
     Settings& m_settings;
+    QPointer<frmOldPatchList> m_patchList;
 };
 
 // "Nyvo Old Wendle", eight blanks and the confidentiality note.

@@ -1,0 +1,72 @@
+#include "old/gui/frmOldPatchList.h"
+
+#include <QLineEdit>
+
+#include "database/DbError.h"
+#include "database/SoftwareLevel.h"
+#include "lists/ListedResult.h"
+#include "old/gui/frmOldWendle.h"
+#include "platform/Dialogs.h"
+
+namespace wendle {
+namespace {
+
+std::unique_ptr<ListedResult> oldResult(frmOldWendle& old) {
+    QPointer<frmOldWendle> window(&old);
+    return std::make_unique<DataSourceResult>(
+        *old.Data1,
+        [window]() -> const SoftwareLevel* {
+            if (!window || window->filter().level < 0) {
+                return nullptr;
+            }
+            return &window->filter().table().levels[static_cast<size_t>(window->filter().level)];
+        },
+        // OLD FULL OUT holds no status: the old window looks the row up in FULL OUT and the
+        // list reads its status box.
+        [window]() -> QString {
+            if (!window) {
+                return QString();
+            }
+            window->statusLookup();
+            return window->txtStatus->text();
+        });
+}
+
+frmPatchList::Options oldListOptions() {
+    frmPatchList::Options options;
+    options.repeatRule = RepeatRule::KeepRepeats;
+    options.statusAndDescriptionItem = false;
+    options.nextPageRepeatsLastRow = false;
+    return options;
+}
+
+}  // namespace
+
+frmOldPatchList::frmOldPatchList(frmOldWendle& old, Dialogs& dialogs)
+    : frmPatchList(oldResult(old), dialogs, &old, oldListOptions()), m_old(&old) {
+    setObjectName(QStringLiteral("frmOldPatchList"));
+}
+
+void frmOldPatchList::mnuMore_Click() {
+    BusyPointer busy(dialogs());
+    frmPatchList::mnuMore_Click();
+}
+
+void frmOldPatchList::Form_Unload() {
+    try {
+        if (result()) {
+            backToFirstRow();
+        }
+    } catch (const DbError&) {
+    }
+}
+
+void frmOldPatchList::backToFirstRow() {
+    frmPatchList::backToFirstRow();
+    // Empties the status box when the first row has no patch number.
+    if (m_old) {
+        m_old->statusLookup();
+    }
+}
+
+}  // namespace wendle
