@@ -1,7 +1,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QMenu>
 #include <QPointer>
 
@@ -13,7 +12,7 @@
 #include "support/WindowFixture.h"
 #include "update/ChangeReport.h"
 #include "update/ChangeSet.h"
-#include "update/gui/ChangeReportWindow.h"
+#include "lists/gui/frmBlank.h"
 
 using namespace wendle;
 using namespace wendle::test;
@@ -230,29 +229,30 @@ TEST_F(Update, WhatChangedShowsTheLastUpdatesReport) {
     // Nothing recorded yet: a message, no window.
     action("mnuLastUpdateChanges")->trigger();
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(window->findChild<ChangeReportWindow*>(), nullptr);
+    EXPECT_EQ(shownWindow<frmBlank>("frmBlank"), nullptr);
 
     dialogs.clear();
     dialogs.answerInput(writeDocument({kDateLine}, {"OLD1", "801"}));
     update();
     EXPECT_EQ(dialogs.messages().size(), 0u);  // the update itself shows nothing more
     action("mnuLastUpdateChanges")->trigger();
-    auto* report = window->findChild<ChangeReportWindow*>();
+    auto* report = shownWindow<frmBlank>("frmBlank");
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->isVisible());
     EXPECT_EQ(report->geometry(), window->geometry());
     const auto stored = update::loadChangeSet(window->database()->db());
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(report->report(), update::changeReport(*stored));
+    EXPECT_EQ(report->Text1->text(), update::changeReport(*stored));
     EXPECT_TRUE(
-        report->report().contains(QStringLiteral("New data:      full.out dated 12/03/24")));
-    EXPECT_TRUE(report->report().contains(QStringLiteral("\r\nOther new (1)\r\n  801  ")));
-    EXPECT_TRUE(report->report().contains(QStringLiteral("\r\nRemoved (1)\r\n  OLD2  ")));
-    EXPECT_TRUE(report->txtReport->isReadOnly());
-    EXPECT_EQ(report->txtReport->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        report->Text1->text().contains(QStringLiteral("New data:      full.out dated 12/03/24")));
+    EXPECT_TRUE(report->Text1->text().contains(QStringLiteral("\r\nOther new (1)\r\n  801  ")));
+    EXPECT_TRUE(report->Text1->text().contains(QStringLiteral("\r\nRemoved (1)\r\n  OLD2  ")));
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("What Changed in the Last Update"));
+    EXPECT_TRUE(report->Text1->isReadOnly());
+    EXPECT_TRUE(report->Text1->font().fixedPitch());
 
     // It closes with the main window.
-    QPointer<ChangeReportWindow> alive(report);
+    QPointer<frmBlank> alive(report);
     window->close();
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
 }

@@ -418,8 +418,4 @@ void PatchBrowser::showBound(DataSource* source) {
     }
 }
 
-void PatchBrowser::placeholder(const QString& what) {
-    m_dialogs.messageBox(what + QStringLiteral(" is not available in this version."));
-}
-
 }  // namespace wendle

@@ -86,7 +86,6 @@ protected:
     void loadpatchLookup(DataSource* source);
     // True while the counter shows the prompt: the filter changed since the last search.
     bool filterChangedSinceSearch() const;
-    void placeholder(const QString& what);
 
     // The small ways the old patches window's handlers have always differed.
     struct Quirks {

@@ -2,10 +2,10 @@
 #include "browser/gui/Wendle.h"
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
+#include "lists/gui/frmBlank.h"
 #include "platform/Dialogs.h"
 #include "update/ChangeReport.h"
 #include "update/ChangeSet.h"
-#include "update/gui/ChangeReportWindow.h"
 
 namespace wendle {
 
@@ -24,11 +24,11 @@ void Wendle::mnuLastUpdateChanges_Click() {
                            "changes can be shown once the patch table has been updated."));
         return;
     }
-    auto* window = new ChangeReportWindow(this);
-    window->setGeometry(geometry());
-    window->setReport(update::changeReport(*changes));
+    // A window of its own, so that the check's report stays open beside it.
+    auto* window = new frmBlank(this);
+    window->setWindowTitle(QStringLiteral("What Changed in the Last Update"));
     registerWindow(window);
-    window->show();
+    window->showText(update::changeReport(*changes));
 }
 
 }  // namespace wendle

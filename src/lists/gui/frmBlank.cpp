@@ -40,11 +40,15 @@ frmBlank::frmBlank(QWidget* owner) {
 
 void frmBlank::showReport(const QString& path) {
     try {
-        Text1->setText(fromCp1252(readFileBytes(path)));
+        showText(fromCp1252(readFileBytes(path)));
     } catch (const FileError& e) {
-        Text1->setText(QStringLiteral("The report ") + path +
-                       QStringLiteral(" could not be read: ") + e.message());
+        showText(QStringLiteral("The report ") + path + QStringLiteral(" could not be read: ") +
+                 e.message());
     }
+}
+
+void frmBlank::showText(const QString& text) {
+    Text1->setText(text);
     show();
     raise();
     activateWindow();
