@@ -7,12 +7,12 @@
 #include "database/DataSource.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
+#include "lists/gui/frmBlank.h"
 #include "platform/FixedPath.h"
 #include "support/DocumentLines.h"
 #include "support/WindowFixture.h"
 #include "update/ChangeReport.h"
 #include "update/ChangeSet.h"
-#include "lists/gui/frmBlank.h"
 
 using namespace wendle;
 using namespace wendle::test;
