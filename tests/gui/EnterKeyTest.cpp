@@ -65,6 +65,16 @@ TEST_F(EnterKey, AfterLastEnterPressesFirst) {
     EXPECT_EQ(counter(), QStringLiteral("Patch 0 of 4 found."));
 }
 
+TEST_F(EnterKey, AfterLastByItsAccessKeyEnterPressesFirst) {
+    focusOn("cmdFind");
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(counter(), QStringLiteral("Patch 4 of 4 found."));
+    EXPECT_EQ(focused(), QStringLiteral("cmdFirst"));
+    pressEnter();
+    EXPECT_EQ(counter(), QStringLiteral("Patch 0 of 4 found."));
+    EXPECT_TRUE(dialogs.shown().empty());  // Find's input box never came up
+}
+
 TEST_F(EnterKey, AfterFirstEnterDoesNotRunLast) {
     button("cmdNext")->click();
     button("cmdNext")->click();

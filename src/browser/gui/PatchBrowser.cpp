@@ -94,6 +94,7 @@ void PatchBrowser::buildControls() {
                         QString::fromLatin1(buttons[i].first));
         made[i]->setGeometry(x, kMargin, w, 28);
         made[i]->setAutoDefault(false);
+        made[i]->installEventFilter(this);
         x += w + 4;
     }
     cmdReset = made[0];
@@ -210,6 +211,14 @@ void PatchBrowser::pressDefaultButton() {
 // The counter box takes typing, but Enter there presses First as anywhere else in the
 // window; a line break comes with Ctrl+Enter.
 bool PatchBrowser::eventFilter(QObject* watched, QEvent* event) {
+    // A button's access key puts the focus on it before it is pressed, as a click does, so
+    // the next Enter follows on from that button rather than from wherever the focus was.
+    if (event->type() == QEvent::Shortcut) {
+        if (auto* button = qobject_cast<QPushButton*>(watched); button && button->isEnabled()) {
+            button->setFocus(Qt::ShortcutFocusReason);
+        }
+        return false;
+    }
     if (watched == txtcounter && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
