@@ -104,7 +104,7 @@ public:
         }
         options.supportEmail = context.settings.supportEmail();
         // The report names the file the window writes, so both give the same bytes.
-        options.reportPath = mapFixedPath(fixedpath::Report);
+        options.reportPath = fixedpath::Report;
 
         auto db = context.openDatabase();
         TableLookup lookup(db->db());

@@ -46,7 +46,7 @@ std::optional<int> wholeNumber(std::string_view text);
 
 struct CheckOptions {
     QString supportEmail;  // named in the second header line
-    QString reportPath;    // named in the third
+    QString reportPath;    // named in the third line: the fixed path as written (c:\patchlst.txt)
     // With a level, the report ends with the recommended patches the switch lacks.
     const SoftwareLevel* level = nullptr;
 };

@@ -57,7 +57,7 @@ protected:
         writeFileBytes(path, bytes);
         return path;
     }
-    QByteArray header() const { return checkReportHeader(mapFixedPath(fixedpath::Report)); }
+    QByteArray header() const { return checkReportHeader(fixedpath::Report); }
     FixtureDb fx;
 };
 

@@ -2,6 +2,7 @@
 
 #include "database/Schema.h"
 #include "lists/gui/frmBlank.h"
+#include "platform/FixedPath.h"
 #include "platform/TextFile.h"
 #include "support/CheckReport.h"
 #include "support/ScratchHome.h"
@@ -50,7 +51,7 @@ protected:
         writeFileBytes(path, bytes);
         return path;
     }
-    QByteArray header() const { return checkReportHeader(report()); }
+    QByteArray header() const { return checkReportHeader(fixedpath::Report); }
     QString report() const { return home.path(QStringLiteral("patchlst.txt")); }
     frmBlank* reportWindow() const { return shownWindow<frmBlank>("frmBlank"); }
 

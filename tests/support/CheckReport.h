@@ -7,7 +7,7 @@
 namespace wendle::test {
 
 // The three header lines of a check report naming the fixtures' support address
-// (help@example.com) and the given report path.
+// (help@example.com) and the given report path, as the report names it.
 inline QByteArray checkReportHeader(const QString& reportPath) {
     return "This part of the program is new.  If you experience any difficulties or anomolies "
            "can you please advise me.\r\n"

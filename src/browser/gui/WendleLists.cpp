@@ -84,8 +84,9 @@ void Wendle::checkPatchList(QAction* item, const SoftwareLevel* level) {
         BusyPointer busy(m_dialogs);
         {
             TableLookup lookup(m_db->db());
-            const CheckOutcome outcome = checkListingFile(
-                listing, report, lookup, CheckOptions{m_settings.supportEmail(), report, level});
+            const CheckOutcome outcome =
+                checkListingFile(listing, report, lookup,
+                                 CheckOptions{m_settings.supportEmail(), fixedpath::Report, level});
             m_errorCount = static_cast<qint16>(outcome.failures);
             aborted = outcome.aborted;
         }
