@@ -216,8 +216,8 @@ Query SearchFilter::searchQuery() const {
         conditions << anyField(3, {field::Recommended});
         q.params << containsPattern(recommended ? QStringLiteral("R") : QString());
     }
-    if (level >= 0) {
-        const QString column = m_table->levels[static_cast<size_t>(level)].column();
+    if (const SoftwareLevel* chosen = chosenLevel()) {
+        const QString column = chosen->column();
         // The old table has no Incorporated option: there an "I" cell never counts.
         if (statusFilters && incorporated) {
             q.params << containsPattern(QStringLiteral("*"));

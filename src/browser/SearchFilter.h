@@ -48,6 +48,10 @@ struct SearchFilter {
     bool incorporated = true;
 
     const BrowserTable& table() const { return *m_table; }
+    // The ticked level, or null for "All".
+    const SoftwareLevel* chosenLevel() const {
+        return level < 0 ? nullptr : &m_table->levels[static_cast<size_t>(level)];
+    }
 
     // A level item (-1: "&All", which names no level but keeps the column reference).
     void selectLevel(int index);

@@ -26,10 +26,7 @@ void Wendle::showPatchList() {
     }
     QPointer<Wendle> self(this);
     auto result = std::make_unique<DataSourceResult>(*Data1, [self]() -> const SoftwareLevel* {
-        if (!self || self->filter().level < 0) {
-            return nullptr;
-        }
-        return &currentLevels()[static_cast<size_t>(self->filter().level)];
+        return self ? self->filter().chosenLevel() : nullptr;
     });
     m_patchList = new frmPatchList(std::move(result), m_dialogs, this);
     registerWindow(m_patchList);
@@ -43,9 +40,8 @@ void Wendle::mnuCheckPatch_Click() { checkPatchList(mnuCheckPatch, nullptr); }
 // after the findings.
 void Wendle::mnuCheckPatchLevel_Click() {
     mnuCheckPatchLevel->setChecked(false);
-    const QString chosen = m_filter.level < 0
-                               ? QString()
-                               : currentLevels()[static_cast<size_t>(m_filter.level)].captionText();
+    const SoftwareLevel* ticked = m_filter.chosenLevel();
+    const QString chosen = ticked ? ticked->captionText() : QString();
     const QString answer = m_dialogs
                                .inputBox(QStringLiteral("Please enter the software level of the "
                                                         "switch, for example 6.3."),
@@ -54,11 +50,9 @@ void Wendle::mnuCheckPatchLevel_Click() {
     if (answer.isEmpty()) {
         return;
     }
-    for (const SoftwareLevel& level : currentLevels()) {
-        if (level.captionText() == answer) {
-            checkPatchList(mnuCheckPatchLevel, &level);
-            return;
-        }
+    if (const int index = m_filter.table().levelIndex(answer); index >= 0) {
+        checkPatchList(mnuCheckPatchLevel, &m_filter.table().levels[static_cast<size_t>(index)]);
+        return;
     }
     m_dialogs.messageBox(
         QStringLiteral("There is no software level ") + answer + QStringLiteral("."), QString(),

@@ -16,10 +16,7 @@ std::unique_ptr<ListedResult> oldResult(frmOldWendle& old) {
     return std::make_unique<DataSourceResult>(
         *old.Data1,
         [window]() -> const SoftwareLevel* {
-            if (!window || window->filter().level < 0) {
-                return nullptr;
-            }
-            return &window->filter().table().levels[static_cast<size_t>(window->filter().level)];
+            return window ? window->filter().chosenLevel() : nullptr;
         },
         // OLD FULL OUT holds no status: the old window looks the row up in FULL OUT and the
         // list reads its status box.
