@@ -1,9 +1,13 @@
 #include "CliCommand.h"
 
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <istream>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
 
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
@@ -15,84 +19,214 @@ std::unique_ptr<PatchDatabase> Context::openDatabase() const {
     return std::make_unique<PatchDatabase>(dbPath, password);
 }
 
-bool Args::flag(const QString& name) { return m_args.removeAll(name) > 0; }
-
-QString Args::value(const QString& name) {
-    const qsizetype i = m_args.indexOf(name);
-    if (i < 0) {
-        return QString();
+Args::Args(const QStringList& args, const std::vector<Option>& options, Stop stop) {
+    for (const Option& o : options) {
+        m_given[o.name];
     }
-    if (i + 1 >= m_args.size()) {
-        throw CliError(name + QStringLiteral(" needs a value"));
-    }
-    const QString v = m_args.at(i + 1);
-    m_args.remove(i, 2);
-    return v;
-}
-
-QStringList Args::values(const QString& name) {
-    QStringList out;
-    while (m_args.contains(name)) {
-        out << value(name);
-    }
-    return out;
-}
-
-QStringList Args::operands() {
-    for (const QString& a : m_args) {
-        if (a.startsWith(QStringLiteral("--"))) {
-            throw CliError(QStringLiteral("unknown option ") + a);
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (optionsEnded || arg == QLatin1String("-") || !arg.startsWith(QLatin1Char('-'))) {
+            if (stop == Stop::AtFirstOperand) {
+                m_operands = args.mid(i);
+                return;
+            }
+            m_operands << arg;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            m_help = true;
+            return;
+        }
+        const qsizetype equals =
+            arg.startsWith(QLatin1String("--")) ? arg.indexOf(QLatin1Char('=')) : -1;
+        const QString name = equals > 0 ? arg.left(equals) : arg;
+        const auto option = std::find_if(options.begin(), options.end(),
+                                         [&](const Option& o) { return o.name == name; });
+        if (option == options.end()) {
+            // A file name that begins with a dash is an operand only after "--".
+            const bool shortForm = !name.startsWith(QLatin1String("--"));
+            throw CliError(QStringLiteral("unknown option ") + name +
+                           (shortForm && stop == Stop::AtEnd
+                                ? QStringLiteral(" (put -- before an operand that begins with -)")
+                                : QString()));
+        }
+        QStringList& values = m_given[name];
+        if (!option->repeatable && !values.isEmpty()) {
+            throw CliError(name + QStringLiteral(" may be given only once"));
+        }
+        if (!option->takesValue()) {
+            if (equals > 0) {
+                throw CliError(name + QStringLiteral(" takes no value"));
+            }
+            values << QString();
+        } else if (equals > 0) {
+            values << arg.mid(equals + 1);
+        } else if (i + 1 < args.size()) {
+            values << args.at(++i);
+        } else {
+            throw CliError(name + QStringLiteral(" needs a value"));
         }
     }
-    return m_args;
 }
+
+const QStringList& Args::given(const QString& name) const {
+    const auto it = m_given.find(name);
+    if (it == m_given.end()) {
+        // A command asked for an option it does not declare: its help and the parser would
+        // not know it either.
+        throw std::logic_error("option not declared: " + name.toStdString());
+    }
+    return it->second;
+}
+
+bool Args::flag(const QString& name) const { return !given(name).isEmpty(); }
+
+QString Args::value(const QString& name) const {
+    const QStringList& values = given(name);
+    return values.isEmpty() ? QString() : values.first();
+}
+
+QStringList Args::values(const QString& name) const { return given(name); }
 
 void write(std::ostream& out, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     out.write(utf8.constData(), utf8.size());
 }
 
-namespace {
-
-void printUsage(std::ostream& out, const std::vector<std::unique_ptr<Command>>& commands) {
-    write(out, QStringLiteral("usage: wendle-cli [--db PATH] [--config FILE] COMMAND ...\n"));
-    for (const auto& c : commands) {
-        write(out, QStringLiteral("  wendle-cli ") + c->usage() + QLatin1Char('\n'));
-    }
-    write(out, QStringLiteral("  wendle-cli --help | --version\n"));
+CliError notAChoice(const QString& what, const QString& value, const QString& menu,
+                    const QStringList& choices) {
+    return CliError(QStringLiteral("no %1 %2 (the %3 has: %4)")
+                        .arg(what, value, menu, choices.join(QStringLiteral(", "))));
 }
 
-int dispatch(const QStringList& arguments, std::ostream& out, std::ostream& err,
+std::vector<Option> globalOptions() {
+    return {
+        {QStringLiteral("--db"), QStringLiteral("PATH"),
+         QStringLiteral("use the database PATH instead of the DatabasePath setting"),
+         ValueKind::File},
+        {QStringLiteral("--config"), QStringLiteral("FILE"),
+         QStringLiteral("read the settings from FILE instead of the user's settings file"),
+         ValueKind::File},
+        {QStringLiteral("--version"), QString(),
+         QStringLiteral("print the program's name and version and exit")},
+    };
+}
+
+namespace {
+
+const QString kGlobalSynopsis = QStringLiteral("wendle-cli [--db PATH] [--config FILE]");
+const QString kHelpOption = QStringLiteral("-h, --help");
+const QString kHelpHelp = QStringLiteral("print this help and exit");
+
+// Two columns: the left padded to the widest entry.
+QString columns(const std::vector<std::pair<QString, QString>>& rows) {
+    qsizetype width = 0;
+    for (const auto& [left, right] : rows) {
+        width = std::max(width, left.size());
+    }
+    QString text;
+    for (const auto& [left, right] : rows) {
+        text += QStringLiteral("  ") + left.leftJustified(width + 2) + right + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString optionColumns(const std::vector<Option>& options) {
+    std::vector<std::pair<QString, QString>> rows;
+    for (const Option& o : options) {
+        rows.emplace_back(o.takesValue() ? o.name + QLatin1Char(' ') + o.valueName : o.name,
+                          o.help);
+    }
+    rows.emplace_back(kHelpOption, kHelpHelp);
+    return columns(rows);
+}
+
+QString topLevelHelp(const std::vector<std::unique_ptr<Command>>& commands) {
+    std::vector<std::pair<QString, QString>> rows;
+    for (const auto& c : commands) {
+        rows.emplace_back(c->name(), c->summary());
+    }
+    rows.emplace_back(QStringLiteral("help"),
+                      QStringLiteral("print the usage and options of a command"));
+    return QStringLiteral("usage: ") + kGlobalSynopsis +
+           QStringLiteral(
+               " COMMAND [ARGUMENT...]\n"
+               "Search and maintain a Wendle patch database from the command "
+               "line.\n\nCommands:\n") +
+           columns(rows) + QStringLiteral("\nGlobal options:\n") + optionColumns(globalOptions()) +
+           QStringLiteral(
+               "\n'wendle-cli help COMMAND' or 'wendle-cli COMMAND --help' prints a "
+               "command's options;\n'man wendle-cli' has the whole manual.\n");
+}
+
+Command* findCommand(const std::vector<std::unique_ptr<Command>>& commands, const QString& name) {
+    for (const auto& c : commands) {
+        if (c->name() == name) {
+            return c.get();
+        }
+    }
+    throw CliError(QStringLiteral("unknown command %1 ('wendle-cli --help' lists them)").arg(name));
+}
+
+// wendle-cli help [COMMAND]
+int help(const std::vector<std::unique_ptr<Command>>& commands, const QStringList& args,
+         std::ostream& out) {
+    const Args parsed(args, {});
+    const QStringList names = parsed.operands();
+    if (parsed.helpAsked() || names.isEmpty()) {
+        write(out, topLevelHelp(commands));
+        return 0;
+    }
+    if (names.size() > 1) {
+        throw CliError(QStringLiteral("help takes one command name"));
+    }
+    write(out, commandHelp(*findCommand(commands, names.first())));
+    return 0;
+}
+
+int dispatch(const QStringList& arguments, std::istream& in, std::ostream& out, std::ostream& err,
              bool errIsTerminal) {
     const auto commands = allCommands();
     try {
-        QStringList args = arguments;
-        QString dbPath;
-        QString config;
         // Global options stand before the command.
-        while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
-            const QString opt = args.takeFirst();
-            if (opt == QStringLiteral("--help")) {
-                printUsage(out, commands);
-                return 0;
+        const Args global(arguments, globalOptions(), Args::Stop::AtFirstOperand);
+        if (global.helpAsked()) {
+            write(out, topLevelHelp(commands));
+            return 0;
+        }
+        if (global.flag(QStringLiteral("--version"))) {
+            write(out, QStringLiteral("wendle-cli " WENDLE_VERSION "\n"));
+            return 0;
+        }
+        // An empty value, as from an unset shell variable, must not mean the default: that
+        // would be the user's own database.
+        for (const char* name : {"--db", "--config"}) {
+            const QString option = QLatin1String(name);
+            if (global.flag(option) && global.value(option).isEmpty()) {
+                throw CliError(option + QStringLiteral(" was given an empty value"));
             }
-            if (opt == QStringLiteral("--version")) {
-                write(out, QStringLiteral("wendle-cli " WENDLE_VERSION "\n"));
-                return 0;
-            }
-            if (opt != QStringLiteral("--db") && opt != QStringLiteral("--config")) {
-                throw CliError(QStringLiteral("unknown option ") + opt);
-            }
-            if (args.isEmpty()) {
-                throw CliError(opt + QStringLiteral(" needs a value"));
-            }
-            // An empty value, as from an unset shell variable, must not mean the default:
-            // that would be the user's own database.
-            const QString value = args.takeFirst();
-            if (value.isEmpty()) {
-                throw CliError(opt + QStringLiteral(" was given an empty value"));
-            }
-            (opt == QStringLiteral("--db") ? dbPath : config) = value;
+        }
+        const QString dbPath = global.value(QStringLiteral("--db"));
+        const QString config = global.value(QStringLiteral("--config"));
+        QStringList args = global.operands();
+        if (args.isEmpty()) {
+            write(err, topLevelHelp(commands));
+            return 2;
+        }
+        const QString name = args.takeFirst();
+        if (name == QLatin1String("help")) {
+            return help(commands, args, out);
+        }
+        Command& command = *findCommand(commands, name);
+        Args commandArgs(args, command.options());
+        if (commandArgs.helpAsked()) {
+            write(out, commandHelp(command));
+            return 0;
         }
         if (!config.isEmpty()) {
             const QString problem = Settings::fileProblem(config);
@@ -100,28 +234,17 @@ int dispatch(const QStringList& arguments, std::ostream& out, std::ostream& err,
                 throw CliError(problem);
             }
         }
-        if (args.isEmpty()) {
-            printUsage(err, commands);
-            return 2;
-        }
-        const QString name = args.takeFirst();
-        for (const auto& command : commands) {
-            if (command->name() != name) {
-                continue;
-            }
-            Settings settings(config);
-            const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            const QString envPassword = env.value(QStringLiteral("WENDLE_DB_PASSWORD"));
-            Context context{out,
-                            err,
-                            dbPath.isEmpty() ? settings.databasePath() : dbPath,
-                            envPassword.isEmpty() ? settings.databasePassword() : envPassword,
-                            settings,
-                            errIsTerminal};
-            Args commandArgs(args);
-            return command->execute(commandArgs, context);
-        }
-        throw CliError(QStringLiteral("unknown command ") + name);
+        Settings settings(config);
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString envPassword = env.value(QStringLiteral("WENDLE_DB_PASSWORD"));
+        Context context{out,
+                        err,
+                        dbPath.isEmpty() ? settings.databasePath() : dbPath,
+                        envPassword.isEmpty() ? settings.databasePassword() : envPassword,
+                        settings,
+                        errIsTerminal,
+                        &in};
+        return command.execute(commandArgs, context);
     } catch (const DbError& e) {
         write(err, QStringLiteral("wendle-cli: ERROR #%1: %2\n").arg(e.code()).arg(e.message()));
     } catch (const Error& e) {
@@ -134,8 +257,17 @@ int dispatch(const QStringList& arguments, std::ostream& out, std::ostream& err,
 
 }  // namespace
 
-int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal) {
-    const int status = dispatch(arguments, out, err, errIsTerminal);
+QString commandHelp(const Command& command) {
+    QString summary = command.summary();
+    summary[0] = summary[0].toUpper();
+    return QStringLiteral("usage: ") + kGlobalSynopsis + QLatin1Char(' ') + command.usage() +
+           QLatin1Char('\n') + summary + QStringLiteral(".\n\nOptions:\n") +
+           optionColumns(command.options());
+}
+
+int run(const QStringList& arguments, std::istream& in, std::ostream& out, std::ostream& err,
+        bool errIsTerminal) {
+    const int status = dispatch(arguments, in, out, err, errIsTerminal);
     // Output lost to a full disk or a closed pipe is a failure, whatever the command said.
     errno = 0;
     out.flush();
@@ -149,6 +281,11 @@ int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool
         return 2;
     }
     return status;
+}
+
+int run(const QStringList& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    std::istringstream nothing;
+    return run(arguments, nothing, out, err, errIsTerminal);
 }
 
 }  // namespace wendle::cli

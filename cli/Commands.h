@@ -23,5 +23,16 @@ struct SearchOptions {
     Query query() const;
 };
 SearchOptions parseSearchOptions(Args& args);
+// The choices of the filter menus, as a script names them; "All" last where it is one.
+QStringList levelCaptions(const BrowserTable& table);  // without "All"
+QStringList applicationKeywords();
+QStringList statusKeywords();
+// list --format's choices.
+QStringList listFormats();
+
+// The options parseSearchOptions reads.
+std::vector<Option> filterOptions();
+// --output FILE, for the commands that write a file.
+Option outputOption();
 
 }  // namespace wendle::cli

@@ -18,6 +18,19 @@ public:
     QString usage() const override {
         return QStringLiteral("create [--sample] [--force | --if-missing]");
     }
+    QString summary() const override {
+        return QStringLiteral("make a new database with the four tables, empty or with demo data");
+    }
+    std::vector<Option> options() const override {
+        return {
+            {QStringLiteral("--sample"), QString(),
+             QStringLiteral("fill it with generated demo data")},
+            {QStringLiteral("--force"), QString(),
+             QStringLiteral("replace a database that is already there")},
+            {QStringLiteral("--if-missing"), QString(),
+             QStringLiteral("leave a database that is already there alone and succeed")},
+        };
+    }
     int execute(Args& args, Context& context) override {
         const bool sample = args.flag(QStringLiteral("--sample"));
         const bool force = args.flag(QStringLiteral("--force"));
@@ -60,6 +73,10 @@ class DumpCommand : public Command {
 public:
     QString name() const override { return QStringLiteral("dump"); }
     QString usage() const override { return QStringLiteral("dump [TABLE]"); }
+    QString summary() const override {
+        return QStringLiteral("print a table as TSV (default FULL OUT)");
+    }
+    ValueKind operandKind() const override { return ValueKind::Table; }
     int execute(Args& args, Context& context) override {
         const QStringList operands = args.operands();
         if (operands.size() > 1) {

@@ -14,6 +14,17 @@ public:
     QString usage() const override {
         return QStringLiteral("firmware [--card CAPTION | --find TEXT]");
     }
+    QString summary() const override {
+        return QStringLiteral("print the card firmware rows the firmware window shows, as TSV");
+    }
+    std::vector<Option> options() const override {
+        return {
+            {QStringLiteral("--card"), QStringLiteral("CAPTION"),
+             QStringLiteral("the rows of an entry of the Cards menu"), ValueKind::Card},
+            {QStringLiteral("--find"), QStringLiteral("TEXT"),
+             QStringLiteral("the rows that Find gives for TEXT"), ValueKind::Text},
+        };
+    }
     int execute(Args& args, Context& context) override {
         const QString card = args.value(QStringLiteral("--card"));
         const QString find = args.value(QStringLiteral("--find"));
@@ -33,8 +44,8 @@ public:
                     captions << c.caption;
                 }
                 captions << allCardsCaption();
-                throw CliError(QStringLiteral("no card entry %1 (the Cards menu has: %2)")
-                                   .arg(card, captions.join(QStringLiteral(", "))));
+                throw notAChoice(QStringLiteral("card entry"), card, QStringLiteral("Cards menu"),
+                                 captions);
             }
             q = firmwareCardQuery(cards, *index);
         } else if (!find.isEmpty()) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <ostream>
+#include <string>
 
 #include "Commands.h"
 #include "database/PatchDatabase.h"
@@ -9,22 +11,28 @@
 namespace wendle::cli {
 namespace {
 
-// Lines as the document reader counts them: CR LF, a lone LF or a lone CR ends one.
-qint64 countLines(std::string_view bytes) {
-    qint64 lines = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' ||
-            (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) {
-            ++lines;
-        }
-    }
-    return lines;
+// "[#########                ] 37%": the share of the document read, redrawn in place.
+void drawProgress(std::ostream& err, size_t read, size_t total) {
+    const int percent =
+        total == 0 ? 100 : static_cast<int>(std::min<size_t>(100, read * 100 / total));
+    const int filled = percent / 4;
+    err << "\r[" << std::string(static_cast<size_t>(filled), '#')
+        << std::string(static_cast<size_t>(25 - filled), ' ') << "] " << percent << "% read"
+        << std::flush;
 }
 
 class ImportCommand : public Command {
 public:
     QString name() const override { return QStringLiteral("import"); }
     QString usage() const override { return QStringLiteral("import [--old] DOCUMENT"); }
+    QString summary() const override {
+        return QStringLiteral("rebuild FULL OUT from a patch document, all or nothing");
+    }
+    std::vector<Option> options() const override {
+        return {{QStringLiteral("--old"), QString(),
+                 QStringLiteral("rebuild OLD FULL OUT from an old-levels document instead")}};
+    }
+    ValueKind operandKind() const override { return ValueKind::File; }
     int execute(Args& args, Context& context) override {
         const bool old = args.flag(QStringLiteral("--old"));
         const QStringList operands = args.operands();
@@ -39,14 +47,8 @@ public:
         int errors = 0;
         update::UpdateCallbacks callbacks;
         if (context.errIsTerminal) {
-            const qint64 totalLines = std::max<qint64>(1, countLines(document));
-            callbacks.progress = [&](int passes) {
-                const int percent =
-                    static_cast<int>(std::min<qint64>(100, passes * 100 / totalLines));
-                const int filled = percent / 4;
-                context.err << "\r[" << std::string(static_cast<size_t>(filled), '#')
-                            << std::string(static_cast<size_t>(25 - filled), ' ') << "] " << percent
-                            << "% " << passes << " lines" << std::flush;
+            callbacks.documentRead = [&context](size_t read, size_t total) {
+                drawProgress(context.err, read, total);
             };
         }
         // The same allowance as the window, then the run ends.
@@ -71,6 +73,9 @@ public:
             throw CliError(e.message() + QStringLiteral(" (the table is unchanged)"));
         }
         if (context.errIsTerminal) {
+            if (!outcome.scan.cutOff) {
+                drawProgress(context.err, document.size(), document.size());
+            }
             context.err << '\n';
         }
         if (outcome.scan.cutOff) {

@@ -11,6 +11,15 @@ class ImportMdbCommand : public Command {
 public:
     QString name() const override { return QStringLiteral("import-mdb"); }
     QString usage() const override { return QStringLiteral("import-mdb FILE [--tables NAMES]"); }
+    QString summary() const override {
+        return QStringLiteral("copy the tables of an existing Jet (.mdb) database");
+    }
+    std::vector<Option> options() const override {
+        return {{QStringLiteral("--tables"), QStringLiteral("NAMES"),
+                 QStringLiteral("copy only these tables (comma-separated; may be repeated)"),
+                 ValueKind::Table, true}};
+    }
+    ValueKind operandKind() const override { return ValueKind::JetFile; }
     int execute(Args& args, Context& context) override {
         // NAMES is comma-separated; table names may hold blanks but never begin or end with
         // one, so blanks around the commas are dropped.

@@ -1,5 +1,6 @@
 // wendle-cli list and check: the Save items' files and the switch listing check, from the
 // same core code the windows use.
+#include <istream>
 #include <ostream>
 
 #include "Commands.h"
@@ -19,6 +20,18 @@
 namespace wendle::cli {
 namespace {
 
+QByteArray readAll(std::istream& in) {
+    QByteArray bytes;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, in.gcount());
+    }
+    if (in.bad()) {
+        throw CliError(QStringLiteral("cannot read standard input"));
+    }
+    return bytes;
+}
+
 // The bytes to FILE, or as they are to standard output.
 void deliver(Context& context, const QString& output, const QByteArray& bytes) {
     if (output.isEmpty()) {
@@ -28,6 +41,14 @@ void deliver(Context& context, const QString& output, const QByteArray& bytes) {
     }
 }
 
+}  // namespace
+
+QStringList listFormats() {
+    return {QStringLiteral("patches"), QStringLiteral("lpat"), QStringLiteral("status")};
+}
+
+namespace {
+
 class ListCommand : public Command {
 public:
     QString name() const override { return QStringLiteral("list"); }
@@ -36,6 +57,20 @@ public:
             "list --format patches|lpat|status [filter options as for search] [--old] "
             "[--output FILE]");
     }
+    QString summary() const override {
+        return QStringLiteral("write the file the patch list window's Save item writes");
+    }
+    std::vector<Option> options() const override {
+        std::vector<Option> options{
+            {QStringLiteral("--format"), QStringLiteral("FORMAT"),
+             QStringLiteral("patches (numbers), lpat (LPAT lines) or status (with descriptions)"),
+             ValueKind::Format}};
+        for (Option& o : filterOptions()) {
+            options.push_back(std::move(o));
+        }
+        options.push_back(outputOption());
+        return options;
+    }
     int execute(Args& args, Context& context) override {
         const QString format = args.value(QStringLiteral("--format"));
         const QString output = args.value(QStringLiteral("--output"));
@@ -43,8 +78,7 @@ public:
         if (!args.operands().isEmpty()) {
             throw CliError(QStringLiteral("list takes no operands"));
         }
-        if (format != QLatin1String("patches") && format != QLatin1String("lpat") &&
-            format != QLatin1String("status")) {
+        if (!listFormats().contains(format)) {
             throw CliError(QStringLiteral("list needs --format patches, lpat or status"));
         }
         if (options.old && format == QLatin1String("status")) {
@@ -67,7 +101,8 @@ public:
             bytes = lpatFileBytes(bytes);
         }
         if (collected.limitReached()) {
-            write(context.err, listtext::LimitNote + QLatin1Char('\n'));
+            write(context.err,
+                  QStringLiteral("wendle-cli: ") + listtext::LimitNote + QLatin1Char('\n'));
         }
         deliver(context, output, bytes);
         return 0;
@@ -80,6 +115,22 @@ public:
     QString usage() const override {
         return QStringLiteral("check LISTING... [--output FILE] [--summary] [--level CAPTION]");
     }
+    QString summary() const override {
+        return QStringLiteral(
+            "check switch patch listings against the patch table ('-' reads "
+            "standard input)");
+    }
+    std::vector<Option> options() const override {
+        return {
+            outputOption(),
+            {QStringLiteral("--summary"), QString(),
+             QStringLiteral("one TSV line per listing instead of the report")},
+            {QStringLiteral("--level"), QStringLiteral("CAPTION"),
+             QStringLiteral("also name the recommended released patches of that level it lacks"),
+             ValueKind::Level},
+        };
+    }
+    ValueKind operandKind() const override { return ValueKind::File; }
     int execute(Args& args, Context& context) override {
         const QString output = args.value(QStringLiteral("--output"));
         const bool summary = args.flag(QStringLiteral("--summary"));
@@ -91,6 +142,9 @@ public:
         if (listings.size() > 1 && !summary) {
             throw CliError(QStringLiteral("several listings need --summary"));
         }
+        if (listings.count(QStringLiteral("-")) > 1) {
+            throw CliError(QStringLiteral("standard input (-) can be read only once"));
+        }
         CheckOptions options;
         if (!levelCaption.isEmpty()) {
             for (const SoftwareLevel& level : currentLevels()) {
@@ -99,7 +153,9 @@ public:
                 }
             }
             if (!options.level) {
-                throw CliError(QStringLiteral("no software level ") + levelCaption);
+                throw notAChoice(QStringLiteral("software level"), levelCaption,
+                                 QStringLiteral("Software Level menu"),
+                                 levelCaptions(currentTable()));
             }
         }
         options.supportEmail = context.settings.supportEmail();
@@ -109,7 +165,7 @@ public:
         auto db = context.openDatabase();
         TableLookup lookup(db->db());
         if (!summary) {
-            const CheckOutcome outcome = check(listings.first(), lookup, options);
+            const CheckOutcome outcome = check(listings.first(), lookup, options, context);
             deliver(context, output, outcome.report);
             return outcome.needsAttention() ? 1 : 0;
         }
@@ -126,7 +182,7 @@ public:
         for (const QString& listing : listings) {
             CheckOutcome outcome;
             try {
-                outcome = check(listing, lookup, options);
+                outcome = check(listing, lookup, options, context);
             } catch (const std::exception& e) {
                 // One unreadable listing does not hold up the others.
                 write(context.err, QStringLiteral("wendle-cli: ") + QString::fromUtf8(e.what()) +
@@ -152,12 +208,16 @@ public:
 
 private:
     static CheckOutcome check(const QString& listing, PatchLookup& lookup,
-                              const CheckOptions& options) {
+                              const CheckOptions& options, const Context& context) {
         QByteArray bytes;
-        try {
-            bytes = readFileBytes(listing);
-        } catch (const FileError& e) {
-            throw CliError(listing + QStringLiteral(": ") + e.message());
+        if (listing == QLatin1String("-")) {
+            bytes = readAll(*context.in);
+        } else {
+            try {
+                bytes = readFileBytes(listing);
+            } catch (const FileError& e) {
+                throw CliError(listing + QStringLiteral(": ") + e.message());
+            }
         }
         CheckOutcome outcome = checkListing(
             std::string_view(bytes.constData(), size_t(bytes.size())), lookup, options);

@@ -2,6 +2,7 @@
 #include "Tsv.h"
 #include "browser/SearchFilter.h"
 #include "database/PatchDatabase.h"
+#include "database/SoftwareLevel.h"
 
 namespace wendle::cli {
 
@@ -17,7 +18,9 @@ SearchOptions parseSearchOptions(Args& args) {
     if (!level.isEmpty() && level.compare(QStringLiteral("All"), Qt::CaseInsensitive) != 0) {
         const int index = f.table().levelIndex(level);
         if (index < 0) {
-            throw CliError(QStringLiteral("no software level ") + level);
+            throw notAChoice(QStringLiteral("software level"), level,
+                             QStringLiteral("Software Level menu"),
+                             levelCaptions(f.table()) << QStringLiteral("All"));
         }
         f.selectLevel(index);
     }
@@ -27,7 +30,8 @@ SearchOptions parseSearchOptions(Args& args) {
         application.compare(QStringLiteral("All"), Qt::CaseInsensitive) != 0) {
         const int index = applicationIndex(application);
         if (index < 0) {
-            throw CliError(QStringLiteral("no application ") + application);
+            throw notAChoice(QStringLiteral("application"), application,
+                             QStringLiteral("Application menu"), applicationKeywords());
         }
         f.selectApplication(index);
     }
@@ -46,7 +50,8 @@ SearchOptions parseSearchOptions(Args& args) {
         }
         const int index = statusIndex(status);
         if (index < 0) {
-            throw CliError(QStringLiteral("no status ") + status);
+            throw notAChoice(QStringLiteral("status"), status, QStringLiteral("Status menu"),
+                             statusKeywords());
         }
         if (!f.statuses[static_cast<size_t>(index)]) {
             f.toggleStatus(index);
@@ -59,6 +64,56 @@ SearchOptions parseSearchOptions(Args& args) {
 
 Query SearchOptions::query() const { return reset ? filter.resetQuery() : filter.searchQuery(); }
 
+QStringList levelCaptions(const BrowserTable& table) {
+    QStringList captions;
+    for (const SoftwareLevel& level : table.levels) {
+        captions << level.captionText();
+    }
+    return captions;
+}
+
+QStringList applicationKeywords() {
+    QStringList keywords;
+    for (const ApplicationItem& item : applicationItems()) {
+        keywords << QString::fromLatin1(item.keyword);
+    }
+    return keywords << QStringLiteral("All");
+}
+
+QStringList statusKeywords() {
+    QStringList keywords;
+    for (const StatusItem& item : statusItems()) {
+        keywords << QString::fromLatin1(item.keyword);
+    }
+    return keywords << QStringLiteral("All");
+}
+
+std::vector<Option> filterOptions() {
+    return {
+        {QStringLiteral("--text"), QStringLiteral("S"),
+         QStringLiteral("free text, as typed into Find"), ValueKind::Text},
+        {QStringLiteral("--level"), QStringLiteral("CAPTION"),
+         QStringLiteral("a software level such as 6.3, or All"), ValueKind::Level},
+        {QStringLiteral("--application"), QStringLiteral("KEYWORD"),
+         QStringLiteral("an application keyword such as DPNSS, or All"), ValueKind::Application},
+        {QStringLiteral("--status"), QStringLiteral("KEYWORD"),
+         QStringLiteral("a status keyword such as RELEASED or s/c; repeat for more"),
+         ValueKind::Status, true},
+        {QStringLiteral("--recommended"), QString(), QStringLiteral("recommended patches only")},
+        {QStringLiteral("--exclude-incorporated"), QString(),
+         QStringLiteral("leave out incorporated patches")},
+        {QStringLiteral("--old"), QString(),
+         QStringLiteral("the old patches (OLD FULL OUT), with the old levels")},
+        {QStringLiteral("--reset"), QString(),
+         QStringLiteral("the rows Reset gives instead of those Search Database gives")},
+    };
+}
+
+Option outputOption() {
+    return {QStringLiteral("--output"), QStringLiteral("FILE"),
+            QStringLiteral("write to FILE instead of standard output"), ValueKind::File};
+}
+
 namespace {
 
 class SearchCommand : public Command {
@@ -69,6 +124,10 @@ public:
             "search [--text S] [--level CAPTION] [--application KEYWORD] [--status KEYWORD]... "
             "[--recommended] [--exclude-incorporated] [--old] [--reset]");
     }
+    QString summary() const override {
+        return QStringLiteral("print the rows Search Database gives for a filter, as TSV");
+    }
+    std::vector<Option> options() const override { return filterOptions(); }
     int execute(Args& args, Context& context) override {
         const SearchOptions options = parseSearchOptions(args);
         if (!args.operands().isEmpty()) {

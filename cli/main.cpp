@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    const int status = wendle::cli::run(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
+    const int status =
+        wendle::cli::run(args, std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
     // Closing standard output can still fail (a full disk, a network file); run has already
     // reported a failure that showed earlier.
     if (std::fclose(stdout) != 0 && status != 2) {

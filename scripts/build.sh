@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (warnings as errors when CI=true).
+# Installs what the build needs (scripts/install-deps.sh), then configures and builds into
+# build/ (warnings as errors when CI=true).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/install-deps.sh"
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

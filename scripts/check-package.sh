@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the install rules and the Debian package of a finished build (default build/):
 # installs into a scratch DESTDIR under the prefix /usr and compares the files with
-# packaging/installed-files.txt, validates the desktop entry and the manual page, then builds
-# the .deb with cpack, lists it with dpkg-deb -c and compares its files with the same list.
-# Any difference fails the run.
+# packaging/installed-files.txt; validates the desktop entry with its AppStream metadata, the
+# manual pages and the bash completion; then builds the .deb with cpack, compares its files
+# with the same list and runs lintian over it. Any difference or complaint fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"
@@ -29,27 +29,47 @@ DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 (cd "$dest" && find . ! -type d | sed 's|^\.||' | LC_ALL=C sort) >"$scratch/installed.txt"
 same_files "the installed tree" "$scratch/installed.txt"
 
+# Both programs answer --version and --help where no display is.
 for program in wendle wendle-cli; do
   answer="$(env -u DISPLAY -u WAYLAND_DISPLAY "$dest/usr/bin/$program" --version)"
   [ "$answer" = "$program $version" ] || fail "installed $program --version says '$answer'"
+  env -u DISPLAY -u WAYLAND_DISPLAY "$dest/usr/bin/$program" --help | grep -q "^usage: $program " ||
+    fail "installed $program --help prints no usage"
 done
 
-# The desktop entry: hints and warnings count as failures too.
+# The desktop entry: hints and warnings count as failures too. The AppStream metadata must
+# validate and name the desktop entry that is installed beside it.
 for entry in "$dest"/usr/share/applications/*.desktop; do
   report="$(desktop-file-validate "$entry" 2>&1)" || true
   [ -z "$report" ] || fail "desktop entry: $report"
 done
+for metainfo in "$dest"/usr/share/metainfo/*.metainfo.xml; do
+  appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 ||
+    fail "AppStream metadata: $(cat "$scratch/appstream.log")"
+  launchable="$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")"
+  [ -f "$dest/usr/share/applications/$launchable" ] ||
+    fail "AppStream metadata names the desktop entry '$launchable', which is not installed"
+done
 
-# The manual page renders without warnings and has a section for every command.
+# The manual pages render without warnings; wendle-cli's has a section for every command.
+for man_page in "$dest"/usr/share/man/man1/*.1.gz; do
+  report="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+    man --warnings -E UTF-8 -l -Tutf8 -Z "$man_page" 2>&1 >/dev/null)" || true
+  [ -z "$report" ] || fail "manual page $(basename "$man_page"): $report"
+done
 man_page="$dest/usr/share/man/man1/wendle-cli.1.gz"
-report="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
-  man --warnings -E UTF-8 -l -Tutf8 -Z "$man_page" 2>&1 >/dev/null)" || true
-[ -z "$report" ] || fail "manual page: $report"
 sections="$(zcat "$man_page" | sed -n 's/\\-/-/g; s/^\.SS "\([^ "]*\).*/\1/p')"
-for command in $("$dest/usr/bin/wendle-cli" --help |
-  awk '$1 == "wendle-cli" && $2 !~ /^-/ { print $2 }'); do
+commands="$("$dest/usr/bin/wendle-cli" --help | awk '/^Commands:/ { on = 1; next } /^$/ { on = 0 } on { print $1 }')"
+[ -n "$commands" ] || fail "wendle-cli --help lists no commands"
+for command in $commands; do
   grep -qx -- "$command" <<<"$sections" || fail "manual page: no section for $command"
 done
+
+# The bash completion is where bash-completion looks for it, and registers itself there.
+completion="$dest/usr/share/bash-completion/completions/wendle-cli"
+bash -n "$completion" || fail "bash completion: syntax error"
+bash -c 'source /usr/share/bash-completion/bash_completion && source "$1" && complete -p wendle-cli' \
+  _ "$completion" >/dev/null 2>&1 || fail "bash completion does not register for wendle-cli"
 
 # The Debian package, from the same install rules.
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" >"$scratch/cpack.log" 2>&1; then
@@ -69,3 +89,17 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libqt6widgets6 libsqlcipher libmdb; do
   [[ "$depends" == *"$library"* ]] || fail "package does not depend on $library: $depends"
 done
+
+# lintian, pedantic, with the information tags: the hardening ones are among them. Allowed:
+# the spelling note on a help text the program has always shown, and the compiler's
+# identification, which CPack's strip leaves in the programs.
+lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>/dev/null |
+  grep -E '^[A-Z]: ' >"$scratch/lintian.txt" || true
+grep -v -E -e '^I: wendle: spelling-error-in-binary softwares software ' \
+  -e '^I: wendle: binary-has-unneeded-section \.comment ' "$scratch/lintian.txt" \
+  >"$scratch/lintian-left.txt" || true
+if [ -s "$scratch/lintian-left.txt" ]; then
+  cat "$scratch/lintian-left.txt" >&2
+  fail "lintian complains about $(basename "$deb")"
+fi
+echo "lintian: $(wc -l <"$scratch/lintian.txt") allowed notes"

@@ -12,6 +12,8 @@ packages=(
   xvfb xauth imagemagick fonts-dejavu-core
   # the icon's PNG sizes, the checks of the desktop entry and manual page, the .deb
   librsvg2-bin desktop-file-utils man-db dpkg-dev file
+  # the checks of the package, its AppStream metadata and its bash completion
+  lintian appstream bash-completion
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,6 @@
 # (default ~/.local/share/Wendle/full.db).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 "$root/build/cli/wendle-cli" create --sample --if-missing
 exec "$root/build/app/wendle"

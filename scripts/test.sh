@@ -10,9 +10,15 @@ find "$root"/{src,app,cli,tests,bench,fuzz,tools} \( -name '*.cpp' -o -name '*.h
 "$root/scripts/build.sh"
 # Install rules and the Debian package: one expected file list, a valid desktop entry.
 "$root/scripts/check-package.sh"
-# Tests must never touch a real user's settings or database.
-export HOME="$(mktemp -d)"
+# Tests must never touch a real user's settings or database; their home goes when the run
+# ends, however it ends.
+scratch_home="$(mktemp -d)"
+trap 'rm -rf "$scratch_home"' EXIT
+export HOME="$scratch_home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+# Temporary files of the tests too, so that a test that dies leaves nothing in /tmp.
+mkdir -p "$scratch_home/tmp"
+export TMPDIR="$scratch_home/tmp"
 # The fuzzer's chatter goes to a log; a fault fails the run and shows the log's end.
 fuzzlog="$root/build-fuzz.log"
 if ! "$root/scripts/fuzz.sh" "${WENDLE_FUZZ_SECONDS:-30}" >"$fuzzlog" 2>&1; then

@@ -11,9 +11,28 @@
 
 namespace {
 
+const char* const kSynopsis = "usage: wendle-gendoc [--entries N] [--seed S] [--old] OUTPUT\n";
+
 int usage() {
-    std::fputs("usage: wendle-gendoc [--entries N] [--seed S] [--old] OUTPUT\n", stderr);
+    std::fputs(kSynopsis, stderr);
+    std::fputs("'wendle-gendoc --help' says more.\n", stderr);
     return 2;
+}
+
+int help() {
+    std::fputs(kSynopsis, stdout);
+    std::fputs(
+        "Writes a made-up patch document, in the vendor's format, for demonstrations, manual\n"
+        "tests and benchmarks: 'wendle-cli import OUTPUT' or the Update item read it. The same\n"
+        "entries and seed always give the same bytes.\n"
+        "\n"
+        "  --entries N  patch entries to write (default 1000, at most 10000000)\n"
+        "  --seed S     the seed of the made-up values (default 1)\n"
+        "  --old        an old-levels document, for 'wendle-cli import --old'\n"
+        "  -h, --help   print this help and exit\n"
+        "  --version    print the program's name and version and exit\n",
+        stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 bool parseNumber(const char* text, unsigned long max, unsigned long& value) {
@@ -36,6 +55,13 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            return help();
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            std::puts("wendle-gendoc " WENDLE_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
         if (std::strcmp(arg, "--entries") == 0 && i + 1 < argc) {
             if (!parseNumber(argv[++i], 10000000, entries)) {
                 return usage();

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -133,15 +135,7 @@ void PatchDatabase::replace(const QString& path, const QString& password,
     refuseFolder(path);
     ProcessLock lock(path);
     // Built beside the old file and swapped in, so a failure keeps the old one.
-    const QString fresh = path + QStringLiteral(".new");
-    QFile::remove(fresh);
-    try {
-        auto db = create(fresh, password);
-        fill(*db);
-    } catch (...) {
-        QFile::remove(fresh);
-        throw;
-    }
+    const QString fresh = buildBeside(path, password, fill);
     // A journal left by a writer of the old file that was killed would be rolled back into
     // the new file at its first open and ruin it. The old file is going: so is its journal.
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
@@ -160,6 +154,46 @@ void PatchDatabase::replace(const QString& path, const QString& password,
             SQLITE_CANTOPEN,
             QStringLiteral("Could not replace '%1'.").arg(QDir::toNativeSeparators(path)));
     }
+}
+
+QString PatchDatabase::buildBeside(const QString& path, const QString& password,
+                                   const std::function<void(PatchDatabase&)>& fill) {
+    const QString fresh = path + QStringLiteral(".new");
+    QFile::remove(fresh);
+    try {
+        auto db = create(fresh, password);
+        fill(*db);
+    } catch (...) {
+        QFile::remove(fresh);
+        throw;
+    }
+    return fresh;
+}
+
+void PatchDatabase::createWith(const QString& path, const QString& password,
+                               const std::function<void(PatchDatabase&)>& fill) {
+    refuseFolder(path);
+    if (QFileInfo::exists(path)) {
+        throw DbError(SQLITE_CANTOPEN,
+                      QStringLiteral("'%1' already exists.").arg(QDir::toNativeSeparators(path)));
+    }
+    const QString fresh = buildBeside(path, password, fill);
+    // A hard link puts the file in place only if nothing took the name meanwhile; where the
+    // file system has no links, a rename after a last look has to do.
+    const QByteArray from = QFile::encodeName(fresh);
+    const QByteArray to = QFile::encodeName(path);
+    int placed = ::link(from.constData(), to.constData());
+    if (placed != 0 && (errno == EPERM || errno == EOPNOTSUPP) && !QFileInfo::exists(path)) {
+        placed = std::rename(from.constData(), to.constData());
+    }
+    if (placed != 0) {
+        const int reason = errno;
+        QFile::remove(fresh);
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("Could not create '%1': %2")
+                                           .arg(QDir::toNativeSeparators(path),
+                                                QString::fromLocal8Bit(std::strerror(reason))));
+    }
+    QFile::remove(fresh);
 }
 
 PatchDatabase::~PatchDatabase() {

@@ -25,6 +25,11 @@ public:
     // about to go; any failure before the swap leaves the old file as it was. Throws DbError.
     static void replace(const QString& path, const QString& password,
                         const std::function<void(PatchDatabase&)>& fill);
+    // Makes a new database file at path, which must not exist yet, with the four tables that
+    // fill fills. It is built beside and only put in place whole, so a failure (or a fill
+    // that throws to stop) leaves no file behind. Throws DbError.
+    static void createWith(const QString& path, const QString& password,
+                           const std::function<void(PatchDatabase&)>& fill);
     // Throws DbError when path names a folder, which no open or create can use.
     static void refuseFolder(const QString& path);
     ~PatchDatabase();
@@ -41,6 +46,9 @@ public:
 
 private:
     struct CreateTag {};
+    // A new database beside path, filled; its name. Removed again when fill throws.
+    static QString buildBeside(const QString& path, const QString& password,
+                               const std::function<void(PatchDatabase&)>& fill);
     PatchDatabase(const QString& path, const QString& password, CreateTag);
 
     class ProcessLock;

@@ -55,6 +55,16 @@ QString Settings::defaultDatabasePath() {
 
 QString Settings::databasePath() const { return value("DatabasePath", defaultDatabasePath()); }
 
+QString Settings::rememberDatabasePath(const QString& path) {
+    m_settings->setValue(QStringLiteral("DatabasePath"), path);
+    m_settings->sync();  // QSettings writes through a temporary file and renames it
+    if (m_settings->status() != QSettings::NoError) {
+        return QStringLiteral("The settings file '%1' could not be written.")
+            .arg(QDir::toNativeSeparators(m_settings->fileName()));
+    }
+    return QString();
+}
+
 QString Settings::databasePassword() const {
     // The distributed databases all carry this password; a site may set its own.
     return value("DatabasePassword", QStringLiteral("wfr5"));

@@ -18,7 +18,8 @@ struct CardEntry {
 
 // The program's settings, kept in an INI file: the user's own (organisation and
 // application "Wendle") or one named on the command line. Missing keys give the defaults;
-// nothing is written back, so the password never lands on disk unless the user put it there.
+// the only value ever written back is a database the user chose, so the password never
+// lands on disk unless the user put it there.
 class Settings {
 public:
     explicit Settings(const QString& iniFile = QString());
@@ -31,6 +32,11 @@ public:
     QString supportEmail() const;
     // 16 entries in menu order; the first three list their rows unsorted.
     std::vector<CardEntry> firmwareCards() const;
+
+    // Makes path the DatabasePath from now on, and stores it in the settings file. Returns
+    // why the file could not be written (naming it), or the empty text; the new path holds
+    // for this run either way.
+    QString rememberDatabasePath(const QString& path);
 
     // Why a settings file named by the user cannot be used (missing, a folder, unreadable,
     // not in the INI format), naming the file; empty when it can. Using it anyway would

@@ -50,6 +50,8 @@ public:
     explicit DocumentScan(std::string&&) = delete;
 
     const DocumentDate& date() const { return m_date; }
+    // How far the reading has come, in bytes of the document.
+    size_t bytesRead() const { return m_position; }
 
     // The reading loop over FULL OUT entries. progress is called with the pass count at
     // passes 100, 200, 300, ...; store with each record, in document order.

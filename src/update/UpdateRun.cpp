@@ -353,6 +353,22 @@ UpdateOutcome rebuild(Database& db, const DocumentDate& date, const TargetTable&
     return outcome;
 }
 
+// The run's progress callbacks as one for the scan.
+ProgressFn scanProgress(const UpdateCallbacks& callbacks, const DocumentScan& scan,
+                        size_t documentSize) {
+    if (!callbacks.progress && !callbacks.documentRead) {
+        return {};
+    }
+    return [&callbacks, &scan, documentSize](int passes) {
+        if (callbacks.progress) {
+            callbacks.progress(passes);
+        }
+        if (callbacks.documentRead) {
+            callbacks.documentRead(scan.bytesRead(), documentSize);
+        }
+    };
+}
+
 }  // namespace
 
 UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
@@ -370,7 +386,7 @@ UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const Upda
                     buildpatchrow(lines, carriesReplacement, row);
                     put(row);
                 },
-                callbacks.progress);
+                scanProgress(callbacks, scan, document.size()));
         },
         true, callbacks);
 }
@@ -393,7 +409,7 @@ UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
                     oldFullOutValues(r, row);
                     put(row);
                 },
-                callbacks.progress);
+                scanProgress(callbacks, scan, document.size()));
         },
         false, callbacks);
 }

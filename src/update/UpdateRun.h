@@ -43,6 +43,8 @@ inline constexpr int kErrorsPassedOver = 5;
 struct UpdateCallbacks {
     // Every 100 passes, with the pass count.
     std::function<void(int passes)> progress;
+    // At the same moments: how many bytes of the document have been read, of how many.
+    std::function<void(size_t read, size_t total)> documentRead;
     // An error the run may pass over. Return true to go on without the failed step, false
     // to end the run (the table is then left as it was).
     std::function<bool(const QString& message)> error;

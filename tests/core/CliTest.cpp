@@ -157,9 +157,15 @@ QString writeDocument(const QString& dir, const std::vector<std::string>& number
 }  // namespace
 
 TEST_F(Cli, ImportCountsTheChangesAndChangesShowsThem) {
-    const CliResult none = runCli(base() << QStringLiteral("changes"));
-    EXPECT_EQ(none.status, 2);
-    EXPECT_NE(none.err.find("no completed update is recorded"), std::string::npos) << none.err;
+    // Not an error: there is nothing to show yet, and the user is told so.
+    for (const QStringList& args : {QStringList{"changes"}, QStringList{"changes", "--report"}}) {
+        const CliResult none = runCli(base() << args);
+        EXPECT_EQ(none.status, 0) << args.join(' ').toStdString();
+        EXPECT_EQ(none.out, "");
+        EXPECT_EQ(none.err, "wendle-cli: no update has been recorded in " +
+                                fx.path().toStdString() +
+                                " yet; 'wendle-cli import DOCUMENT' makes one\n");
+    }
 
     // 101 stays (its mark changes), 104 is new, 102 and 103 go.
     const QString doc = writeDocument(fx.dir(), {"101", "104"});

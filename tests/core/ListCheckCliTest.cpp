@@ -87,7 +87,7 @@ TEST_F(ListCheckCli, ListWritesTheSaveItemsBytes) {
     const CliResult bulk =
         run({"list", "--format", "patches", "--application", "LCR", "--output", output});
     EXPECT_EQ(bulk.status, 0);
-    EXPECT_EQ(bulk.err, "Number of patches limited to 100.\n");
+    EXPECT_EQ(bulk.err, "wendle-cli: Number of patches limited to 100.\n");
     EXPECT_TRUE(bulk.out.isEmpty());
     EXPECT_EQ(readFileBytes(output).count("\r\n"), 100);
 }

@@ -91,7 +91,7 @@ TEST_F(OldListCli, TheOldListsBytesForTheSearchResult) {
         if (!c.patches.isEmpty()) {
             EXPECT_EQ(patches, c.patches) << c.filter.join(' ').toStdString();
         }
-        const std::string note = c.limited ? "Number of patches limited to 100.\n" : "";
+        const std::string note = c.limited ? "wendle-cli: Number of patches limited to 100.\n" : "";
         CliResult r = run(QStringList{"list", "--old", "--format", "patches"} << c.filter);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(QByteArray::fromStdString(r.out), patches) << c.filter.join(' ').toStdString();
@@ -115,7 +115,10 @@ TEST_F(OldListCli, RefusesWhatTheOldListCannotGive) {
         {{"--format", "lpat", "--level", "2.1", "--output", output},
          "wendle-cli: ERROR #3021: No current record.\n"},
         {{"--format", "status"}, "wendle-cli: the old patch list has no status format\n"},
-        {{"--format", "patches", "--level", "6.3"}, "wendle-cli: no software level 6.3\n"},
+        {{"--format", "patches", "--level", "6.3"},
+         "wendle-cli: no software level 6.3 (the Software Level menu has: 2.1, 2.3, 2.4, 3.1, "
+         "3.2.001, 3.2.101, 3.2.201, 3.4.101, 3.4.201, 3.5.101, 3.5.301, 3.5.401, 3.6.001, "
+         "3.6.201, 3.7.001, 3.7.101, 3.7.002, All)\n"},
         {{"--format", "patches", "--status", "W/D"},
          "wendle-cli: --status, --recommended and --exclude-incorporated do not apply to "
          "--old\n"},

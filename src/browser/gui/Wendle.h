@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browser/gui/PatchBrowser.h"
+#include "platform/Dialogs.h"
 
 namespace wendle {
 
@@ -97,5 +98,10 @@ public:
 
 // The caption: "Nyvo Wendle", eight blanks, the confidentiality note, six blanks, version.
 QString mainWindowCaption();
+
+// The file dialogs of the update (a patch document) and of Import Existing Database (a Jet
+// file); the first start offers the same.
+Dialogs::OpenFileOptions patchDocumentDialog();
+Dialogs::OpenFileOptions jetDatabaseDialog();
 
 }  // namespace wendle

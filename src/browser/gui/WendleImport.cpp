@@ -7,13 +7,17 @@
 
 namespace wendle {
 
-void Wendle::mnuImportDatabase_Click() {
+Dialogs::OpenFileOptions jetDatabaseDialog() {
     Dialogs::OpenFileOptions options;
     options.title = QStringLiteral("Import Existing Database");
     options.defaultExtension = QStringLiteral(".mdb");
     options.filter = QStringLiteral("Access Databases (*.mdb)|*.mdb|All Files (*.*)|*.*");
     options.filterIndex = 1;
-    const QString file = m_dialogs.openFile(options);
+    return options;
+}
+
+void Wendle::mnuImportDatabase_Click() {
+    const QString file = m_dialogs.openFile(jetDatabaseDialog());
     repaint();
     if (file.isEmpty()) {
         return;

@@ -32,6 +32,14 @@ void refreshQuietly(DataSource* source) {
 
 }  // namespace
 
+Dialogs::OpenFileOptions patchDocumentDialog() {
+    Dialogs::OpenFileOptions options;
+    options.defaultExtension = QStringLiteral(".*");
+    options.filter = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
+    options.filterIndex = 1;
+    return options;
+}
+
 void Wendle::mnuUpdate_Click() {
     Data1->setReadOnly(false);
     refreshQuietly(Data1);
@@ -61,11 +69,7 @@ void Wendle::cmdtest0_Click() {
             if (e.code() != fileerr::FileNotFound && e.code() != fileerr::PathNotFound) {
                 return;
             }
-            Dialogs::OpenFileOptions options;
-            options.defaultExtension = QStringLiteral(".*");
-            options.filter = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
-            options.filterIndex = 1;
-            path = m_dialogs.openFile(options);
+            path = m_dialogs.openFile(patchDocumentDialog());
             repaint();
             if (path.isEmpty()) {
                 return;
