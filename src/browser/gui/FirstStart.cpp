@@ -99,6 +99,8 @@ FirstStart::FirstStart(Settings& settings, Dialogs& dialogs, QWidget* parent)
     connect(cmdChooseDatabase, &QPushButton::clicked, this, &FirstStart::chooseDatabase);
     connect(cmdQuit, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Wide enough for a usual path on one line.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 64);
     cmdImportDocument->setDefault(true);
     cmdImportDocument->setFocus();
 }
