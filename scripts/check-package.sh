@@ -86,7 +86,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | LC_ALL=
 same_files "$(basename "$deb")" "$scratch/packaged.txt"
 [[ "$(dpkg-deb -f "$deb" Version)" == "$version"-* ]] || fail "package version is not $version"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libqt6widgets6 libsqlcipher libmdb; do
+for library in libqt6widgets6 libsqlcipher libmdb fonts-liberation2; do
   [[ "$depends" == *"$library"* ]] || fail "package does not depend on $library: $depends"
 done
 

@@ -14,6 +14,8 @@ packages=(
   librsvg2-bin desktop-file-utils man-db dpkg-dev file
   # the checks of the package, its AppStream metadata and its bash completion
   lintian appstream bash-completion
+  # the windows' font, which the package depends on too
+  fonts-liberation2
 )
 missing=()
 for p in "${packages[@]}"; do

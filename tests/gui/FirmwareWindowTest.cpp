@@ -3,6 +3,7 @@
 #include <QTableView>
 
 #include "database/DataSource.h"
+#include "firmware/FirmwareModel.h"
 #include "firmware/gui/FirmwareWindow.h"
 #include "support/FirmwareRows.h"
 #include "support/WindowFixture.h"
@@ -37,16 +38,35 @@ protected:
     }
 };
 
-// Widths in pixels after load: the factors applied to 975 (1/1440 inch), 15 to a pixel.
+// Widths after load: the factors applied to 975 (1/1440 inch), 15 to a pixel, widened where a
+// column's header or its values need more. The reason column keeps its width: its notes are
+// long and scroll.
 constexpr int kWidthsAfterLoad[10] = {1852, 1462, 1462, 1462, 2242, 1365, 0, 975, 0, 9750};
+constexpr int kReasonColumn = 9;
 
 void expectLoadWidths(const frmFirmware* w) {
+    const QTableView* grid = w->grdFirmware;
+    const auto* model = qobject_cast<const FirmwareModel*>(grid->model());
+    ASSERT_NE(model, nullptr);
     for (int c = 0; c < 10; ++c) {
         const bool hidden = kWidthsAfterLoad[c] == 0;
-        EXPECT_EQ(w->grdFirmware->isColumnHidden(c), hidden) << "column " << c;
-        if (!hidden) {
-            EXPECT_EQ(w->grdFirmware->columnWidth(c), qRound(kWidthsAfterLoad[c] / 15.0))
-                << "column " << c;
+        EXPECT_EQ(grid->isColumnHidden(c), hidden) << "column " << c;
+        if (hidden) {
+            continue;
+        }
+        const int width = grid->columnWidth(c);
+        const int described = qRound(kWidthsAfterLoad[c] / 15.0);
+        EXPECT_GE(width, described) << "column " << c;
+        EXPECT_GE(width, grid->horizontalHeader()->sectionSizeHint(c)) << "column " << c;
+        if (c == kReasonColumn) {
+            EXPECT_EQ(width, described);
+            continue;
+        }
+        // Codes, versions and dates show whole, with the cell's margins either side.
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString& value = model->row(r).at(c);
+            EXPECT_GE(width, grid->fontMetrics().horizontalAdvance(value) + 6)
+                << "column " << c << " value " << qPrintable(value);
         }
     }
 }

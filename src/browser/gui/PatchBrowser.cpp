@@ -18,6 +18,7 @@
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "platform/Dialogs.h"
+#include "platform/gui/LayoutFont.h"
 #include "platform/gui/TextBox.h"
 
 namespace wendle {
@@ -57,6 +58,7 @@ PatchBrowser::PatchBrowser(const BrowserTable& table, Dialogs& dialogs, QWidget*
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
+    useLayoutFont(*this);
     buildControls();
 
     Timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
@@ -165,18 +167,19 @@ void PatchBrowser::buildControls() {
         x += d.width + 6;
     }
 
-    const int fullWidth = 960;
+    const int fullWidth = kBodySize.width() - 2 * kMargin;
     label(body, QStringLiteral("Description"), kMargin, 180, 200);
-    txtDescription = textBox(body, QStringLiteral("txtDescription"), kMargin, 196, fullWidth, 84);
-    label(body, QStringLiteral("Application and components"), kMargin, 284, 300);
+    txtDescription = textBox(body, QStringLiteral("txtDescription"), kMargin, 196, fullWidth, 100);
+    label(body, QStringLiteral("Application and components"), kMargin, 300, 300);
     txtApplication =
-        textBox(body, QStringLiteral("txtApplication"), kMargin, 300, fullWidth / 2 - 4, 64);
-    label(body, QStringLiteral("Replacement"), kMargin + fullWidth / 2 + 4, 284, 200);
+        textBox(body, QStringLiteral("txtApplication"), kMargin, 316, fullWidth / 2 - 4, 80);
+    label(body, QStringLiteral("Replacement"), kMargin + fullWidth / 2 + 4, 300, 200);
     txtReplacement = textBox(body, QStringLiteral("txtReplacement"), kMargin + fullWidth / 2 + 4,
-                             300, fullWidth / 2 - 4, 64);
-    label(body, QStringLiteral("Loadpatch"), kMargin, 368, 200);
-    txtLoadpatch = textBox(body, QStringLiteral("txtLoadpatch"), kMargin, 384, fullWidth, 48);
-    txtSearch = textBox(body, QStringLiteral("txtSearch"), kMargin, 440, fullWidth, 52);
+                             316, fullWidth / 2 - 4, 80);
+    label(body, QStringLiteral("Loadpatch"), kMargin, 400, 200);
+    txtLoadpatch = textBox(body, QStringLiteral("txtLoadpatch"), kMargin, 416, fullWidth, 48);
+    txtSearch = textBox(body, QStringLiteral("txtSearch"), kMargin, 472, fullWidth,
+                        kBodySize.height() - kMargin - 472);
 
     connect(cmdReset, &QPushButton::clicked, this, &PatchBrowser::CmdReset_Click);
     connect(cmdSearchDatabase, &QPushButton::clicked, this, &PatchBrowser::cmdSearchDatabase_Click);

@@ -48,6 +48,10 @@ public:
     void resetallsoftwarelevels();
     void mnuApplicationAllFalse();
 
+    // The window's area below its menu bar. The list windows open at this window's size and
+    // need 537 pixels for a page of 35 rows and its note.
+    static constexpr QSize kBodySize{976, 540};
+
     const SearchFilter& filter() const { return m_filter; }
     DataSource* data1() const { return Data1; }
     // The window's own handle on the patch database (null until it opened).

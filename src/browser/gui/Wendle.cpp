@@ -99,7 +99,7 @@ void Wendle::buildMenus() {
     connect(mnuSupport, &QAction::triggered, this, [this] { showSupport(m_dialogs, m_settings); });
     connect(mnuAbout, &QAction::triggered, this, [this] { showAbout(m_dialogs, m_settings); });
 
-    setFixedSize(976, 500 + menuBar()->sizeHint().height());
+    setFixedSize(kBodySize.width(), kBodySize.height() + menuBar()->sizeHint().height());
 }
 
 bool Wendle::load() {

@@ -15,6 +15,10 @@
 
 namespace wendle {
 
+// The list opens at this window's size: a whole page must fit without scrolling.
+static_assert(PatchBrowser::kBodySize.width() >= frmPatchList::kBodySize.width() &&
+              PatchBrowser::kBodySize.height() >= frmPatchList::kBodySize.height());
+
 void Wendle::showPatchList() {
     // A closed list is on its way out (it deletes itself); Display then opens a new one.
     if (m_patchList && m_patchList->isVisible()) {

@@ -1,10 +1,13 @@
 #include "firmware/gui/FirmwareWindow.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStyle>
 #include <QTableView>
+#include <algorithm>
 
 #include "browser/gui/Wendle.h"
 #include "database/DataSource.h"
@@ -13,6 +16,7 @@
 #include "firmware/FirmwareModel.h"
 #include "firmware/FirmwareQueries.h"
 #include "platform/Dialogs.h"
+#include "platform/gui/LayoutFont.h"
 
 namespace wendle {
 
@@ -45,6 +49,7 @@ frmFirmware::frmFirmware(PatchDatabase& db, const Settings& settings, Dialogs& d
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(firmwareCaption());
+    useLayoutFont(*this);
 
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("body"));
@@ -130,9 +135,38 @@ bool frmFirmware::load(QWidget* opener) {
 void frmFirmware::SetColWidth() {
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const int twips = firmwareColumnWidth(c, kInitialColumnWidth);
-        grdFirmware->setColumnWidth(c, pixels(twips));
         grdFirmware->setColumnHidden(c, twips == 0);
+        if (twips != 0) {
+            // The described widths were made for the old platform's font: a column keeps
+            // its width where its header and a typical value fit, and widens where not.
+            grdFirmware->setColumnWidth(c, qMax(pixels(twips), neededWidth(c)));
+        }
     }
+}
+
+// The header's width, or that of a typical value, nine in ten of the column's values being
+// no wider: one long note does not push the other columns out of sight.
+int frmFirmware::neededWidth(int column) const {
+    const QFontMetrics metrics = grdFirmware->fontMetrics();
+    // The cell's margins either side of the text, and the grid line.
+    const int margin =
+        2 * (grdFirmware->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdFirmware) +
+             1) +
+        1;
+    std::vector<int> widths;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const QString& value = m_model->row(r).at(column);
+        if (!value.isEmpty()) {
+            widths.push_back(metrics.horizontalAdvance(value) + margin);
+        }
+    }
+    int typical = 0;
+    if (!widths.empty()) {
+        const auto nth = widths.begin() + static_cast<long>((widths.size() - 1) * 9 / 10);
+        std::nth_element(widths.begin(), nth, widths.end());
+        typical = *nth;
+    }
+    return qMax(grdFirmware->horizontalHeader()->sectionSizeHint(column), typical);
 }
 
 bool frmFirmware::runQuery(const Query& query) {

@@ -57,6 +57,7 @@ protected:
 
 private:
     bool runQuery(const Query& query);
+    int neededWidth(int column) const;
     void placeGrid();
 
     PatchDatabase& m_db;

@@ -9,6 +9,7 @@
 #include "database/Settings.h"
 #include "help/HelpText.h"
 #include "platform/Dialogs.h"
+#include "platform/gui/LayoutFont.h"
 #include "platform/gui/TextBox.h"
 
 namespace wendle {
@@ -59,6 +60,7 @@ HelpWindow::HelpWindow(const QString& name, QString text, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Help"));
+    useLayoutFont(*this);
 
     txtHelp = new TextBox(this);
     txtHelp->setObjectName(QStringLiteral("txtHelp"));

@@ -2,10 +2,13 @@
 
 #include <QMainWindow>
 
+#include "platform/gui/LayoutFont.h"
+
 namespace wendle {
 
-// What the list and report windows share: their name and caption, a cyan background, no
-// maximise button, and deletion once closed (each opening builds a fresh window).
+// What the list and report windows share: their name and caption, the layout font, a cyan
+// background, no maximise button, and deletion once closed (each opening builds a fresh
+// window).
 inline void makeSecondaryWindow(QMainWindow& window, const QString& name, const QString& caption) {
     window.setObjectName(name);
     window.setWindowTitle(caption);
@@ -16,6 +19,7 @@ inline void makeSecondaryWindow(QMainWindow& window, const QString& name, const 
     pal.setColor(QPalette::Window, QColor(0, 255, 255));
     window.setPalette(pal);
     window.setAutoFillBackground(true);
+    useLayoutFont(window);
 }
 
 }  // namespace wendle

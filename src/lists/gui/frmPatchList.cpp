@@ -16,12 +16,6 @@
 #include "platform/gui/TextBox.h"
 
 namespace wendle {
-namespace {
-
-constexpr int kColumnTop = 16;
-constexpr int kColumnHeight = 521;
-
-}  // namespace
 
 frmPatchList::frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialogs, QWidget* owner,
                            Options options)
@@ -48,7 +42,7 @@ void frmPatchList::buildControls() {
     // the window that opened it) scrolls them as a whole.
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("body"));
-    body->setFixedSize(248 + 545, kColumnTop + kColumnHeight);
+    body->setFixedSize(kBodySize);
     auto* area = new QScrollArea(this);
     area->setObjectName(QStringLiteral("bodyArea"));
     area->setFrameShape(QFrame::NoFrame);

@@ -32,6 +32,11 @@ public:
         bool nextPageRepeatsLastRow = true;
     };
 
+    // The six columns under their headers: 16 pixels of headers, then 521 of columns.
+    static constexpr int kColumnTop = 16;
+    static constexpr int kColumnHeight = 521;
+    static constexpr QSize kBodySize{248 + 545, kColumnTop + kColumnHeight};
+
     // owner: the window whose position and size the list takes and which it repaints on
     // closing. The list closes itself when the owner goes away.
     frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialogs, QWidget* owner,
