@@ -47,12 +47,48 @@ TEST_F(EnterKey, AfterASearchFindsOnePatch) {
     EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(EnterKey, AfterAFilterItemIsTicked) {
-    focusOn("cmdNext");
-    action("mnuReleased")->trigger();
-    EXPECT_EQ(focused(), QStringLiteral("cmdFind"));
-    pressEnter();
-    EXPECT_TRUE(window->isVisible());
+// Every filter item that asks for Search Database, from wherever the focus was: Enter then
+// searches, and Find's input box never comes up.
+TEST_F(EnterKey, AfterEachFilterItemEnterSearches) {
+    std::vector<QAction*> items = window->mnuLevels;
+    items.insert(items.end(), window->mnuApplications.begin(), window->mnuApplications.end());
+    items.insert(items.end(), window->mnuStatuses.begin(), window->mnuStatuses.end());
+    items.insert(items.end(), {window->mnuSoftwareAll, window->mnuApplicationAll,
+                               window->mnuStatusAll, window->mnuRecommended});
+    const std::array<const char*, 4> startingFocus{"cmdFind", "cmdNext", "cmdExit", "txtcounter"};
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QString item = items[i]->objectName();
+        button("cmdReset")->click();
+        button("cmdNext")->click();
+        focusOn(startingFocus[i % startingFocus.size()]);
+        items[i]->trigger();
+        ASSERT_TRUE(counter().startsWith(QStringLiteral("Please click on"))) << qPrintable(item);
+        EXPECT_EQ(focused(), QStringLiteral("cmdSearchDatabase")) << qPrintable(item);
+        pressEnter();
+        EXPECT_TRUE(counter().startsWith(QStringLiteral("Patch "))) << qPrintable(item);
+        EXPECT_TRUE(window->isVisible()) << qPrintable(item);
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(EnterKey, AfterFindEnterSearchesWhetherAnsweredOrCancelled) {
+    struct Case {
+        const char* answer;  // null: Cancel
+        const char* counter;
+    };
+    for (const Case& c :
+         {Case{"it's", "Patch 1 of 1 found."}, Case{nullptr, "Patch 1 of 3 found."}}) {
+        focusOn("cmdReset");
+        if (c.answer) {
+            dialogs.answerInput(QString::fromLatin1(c.answer));
+        }
+        button("cmdFind")->click();
+        EXPECT_EQ(focused(), QStringLiteral("cmdSearchDatabase"));
+        pressEnter();
+        EXPECT_EQ(counter(), QString::fromLatin1(c.counter));
+        EXPECT_EQ(dialogs.shown().size(), 1u) << "Find's box came up again";
+        dialogs.clear();
+    }
 }
 
 TEST_F(EnterKey, AfterLastEnterPressesFirst) {
@@ -89,7 +125,7 @@ TEST_F(EnterKey, AfterFirstEnterDoesNotRunLast) {
 
 TEST_F(EnterKey, PressesExitOnlyWhereTheUserPutTheFocus) {
     focusOn("cmdExit");
-    action("mnuReleased")->trigger();  // Exit stays enabled and keeps the focus
+    button("cmdNext")->click();  // Exit stays enabled and keeps the focus
     EXPECT_EQ(focused(), QStringLiteral("cmdExit"));
     pressEnter();
     EXPECT_FALSE(window->isVisible());

@@ -256,6 +256,31 @@ TEST_F(OldWindow, NoMatchRunsNoLookup) {
     EXPECT_EQ(shown(), QStringLiteral(" |  |  |  | "));
 }
 
+// As in the main window: after a filter item or Find the focus is on Search Database, so
+// Enter runs the search the counter asks for.
+TEST_F(OldWindow, AfterEachFilterItemAndFindEnterSearches) {
+    old->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(old));
+    std::vector<QAction*> items = old->mnuLevels;
+    items.insert(items.end(), old->mnuApplications.begin(), old->mnuApplications.end());
+    items.insert(items.end(), {old->mnuSoftwareAll, old->mnuApplicationAll, nullptr});
+    for (QAction* item : items) {
+        const QString name = item ? item->objectName() : QStringLiteral("Find");
+        oldButton("cmdReset")->click();
+        oldButton("cmdNext")->setFocus();
+        if (item) {
+            item->trigger();
+        } else {
+            oldButton("cmdFind")->click();
+        }
+        ASSERT_TRUE(oldCounter().startsWith(QStringLiteral("Please click on"))) << qPrintable(name);
+        EXPECT_EQ(old->focusWidget(), oldButton("cmdSearchDatabase")) << qPrintable(name);
+        QTest::keyClick(old->focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(oldCounter().startsWith(QStringLiteral("Patch "))) << qPrintable(name);
+    }
+    EXPECT_EQ(dialogs.shown().size(), 1u);  // Find's own box, once
+}
+
 TEST_F(OldWindow, DisplayPatchListSearchesFirstAfterAFilterChange) {
     oldAction("mnuDPNSS")->trigger();
     oldAction("mnuDisplay")->trigger();

@@ -108,6 +108,8 @@ void PatchBrowser::cmdSearch_Click() {
     try {
         setNavigation(false, false, false, false);
         txtcounter->setText(searchPrompt());
+        // The counter now asks for Search Database: Enter presses it.
+        focusOn(cmdSearchDatabase);
         clearShownPatch();
         updatesearchtxt();
     } catch (const std::exception&) {
@@ -358,6 +360,9 @@ void PatchBrowser::cmdFind_Click() {
         m_filter.setSearchText(
             m_dialogs.inputBox(findPrompt(), QStringLiteral("Search"), QString()));
         updatesearchtxt();
+        // As after a filter change: Enter runs the search the counter asks for, rather than
+        // Find again, whose Cancel would drop the string just typed.
+        focusOn(cmdSearchDatabase);
     } catch (const std::exception&) {
         txtCount->setText(QString::number(Data1->recordCount()));
     }
