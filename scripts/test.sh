@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: unit and window tests
-# (offscreen), after short bounded fuzzing runs of the document reader and the listing check.
+# (offscreen) and the real-display suite (the program under Xvfb, label display), after short
+# bounded fuzzing runs of the document reader and the listing check.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
