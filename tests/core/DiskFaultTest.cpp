@@ -298,6 +298,27 @@ TEST_F(DiskFault, CreateOverAnOldDatabase) {
               QStringLiteral("' was not replaced: {reason}; the old database is as it was."));
 }
 
+// Each transaction's commit ends by deleting its journal: the call after a delete is the
+// first write of the next transaction.
+std::vector<int> firstCallOfEachLaterTransaction(const std::string& calls) {
+    std::vector<int> chosen;
+    for (size_t i = 1; i < calls.size(); ++i) {
+        if (calls[i - 1] == 'd' && calls[i] != 'd') {
+            chosen.push_back(static_cast<int>(i) + 1);
+        }
+    }
+    return chosen;
+}
+
+// The demo tables are filled by update runs of their own, each in its own transaction.
+TEST_F(DiskFault, CreateWithDemoDataOverAnOldDatabase) {
+    previousDocuments(12);
+    sweep({QStringLiteral("create"), QStringLiteral("--force"), QStringLiteral("--sample")},
+          QStringLiteral("ERROR #{code}: '") + bench.db() +
+              QStringLiteral("' was not replaced: {reason}; the old database is as it was."),
+          firstCallOfEachLaterTransaction);
+}
+
 TEST_F(DiskFault, CreateANewDatabase) {
     bench.save();  // no database at all
     sweep({QStringLiteral("create")}, QStringLiteral("ERROR #{code}: '") + bench.db() +
