@@ -8,6 +8,7 @@
 #include "database/Schema.h"
 #include "database/Settings.h"
 #include "database/Sqlite.h"
+#include "update/UpdateRun.h"
 
 namespace wendle::cli {
 namespace {
@@ -42,7 +43,8 @@ public:
             throw CliError(QStringLiteral("--force and --if-missing contradict each other"));
         }
         PatchDatabase::refuseFolder(context.dbPath);
-        if (QFileInfo::exists(context.dbPath)) {
+        const bool exists = QFileInfo::exists(context.dbPath);
+        if (exists) {
             if (ifMissing) {
                 return 0;  // first-start set-up: an existing database is left alone
             }
@@ -50,10 +52,12 @@ public:
                 throw CliError(context.dbPath +
                                QStringLiteral(" already exists; use --force to replace it"));
             }
-            PatchDatabase::replace(context.dbPath, context.password,
-                                   [&](PatchDatabase& db) { fill(db, sample, context); });
+        }
+        const auto filled = [&](PatchDatabase& db) { fill(db, sample, context); };
+        if (exists) {
+            PatchDatabase::replace(context.dbPath, context.password, filled);
         } else {
-            fill(*PatchDatabase::create(context.dbPath, context.password), sample, context);
+            PatchDatabase::createFilled(context.dbPath, context.password, filled);
         }
         write(context.out,
               QStringLiteral("created %1%2\n")
@@ -64,7 +68,11 @@ public:
 private:
     static void fill(PatchDatabase& db, bool sample, const Context& context) {
         if (sample) {
-            demo::fillDemoDatabase(db, demo::DemoSize{}, context.settings.supportPageAddress());
+            try {
+                demo::fillDemoDatabase(db, demo::DemoSize{}, context.settings.supportPageAddress());
+            } catch (const update::UpdateFailed& e) {
+                throw DbError(e.code(), e.reason());  // the engine's failure, worded by create
+            }
         }
     }
 };

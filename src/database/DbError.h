@@ -11,6 +11,15 @@ public:
     DbError(int code, QString message) : Error(std::move(message), code) {}
 };
 
+// A failure inside a transaction after which nothing the transaction wrote stands: the engine
+// has rolled it back, or may have and advises rolling back (a disk that fails or is full,
+// memory run out, a damaged file). Whoever meets one must stop writing at once: statements
+// run after it would each be committed on their own, outside the transaction.
+class TransactionEnded : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // Data-layer errors that DAO raised and SQLite has no code for.
 namespace dberr {
 constexpr int NoCurrentRecord = 3021;  // "No current record."

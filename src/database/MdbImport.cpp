@@ -351,8 +351,10 @@ QStringList defaultMdbTables() {
     return {table::FullOut, table::OldFullOut, table::Loadpatch, table::Firmware};
 }
 
-MdbImportResult importMdb(PatchDatabase& database, const QString& file, const QStringList& tables,
-                          const std::function<bool(const MdbProgress&)>& progress) {
+namespace {
+
+MdbImportResult copyTables(PatchDatabase& database, const QString& file, const QStringList& tables,
+                           const std::function<bool(const MdbProgress&)>& progress) {
     const int64_t fileSize = checkJetFile(file);
     HandlePtr mdb(mdb_open(QFile::encodeName(file).constData(), MDB_NOFLAGS));
     if (!mdb) {
@@ -410,6 +412,18 @@ MdbImportResult importMdb(PatchDatabase& database, const QString& file, const QS
     }
     transaction.commit();
     return result;
+}
+
+}  // namespace
+
+MdbImportResult importMdb(PatchDatabase& database, const QString& file, const QStringList& tables,
+                          const std::function<bool(const MdbProgress&)>& progress) {
+    try {
+        return copyTables(database, file, tables, progress);
+    } catch (const DbError& e) {
+        // The transaction has been rolled back by now: no table was replaced.
+        fail(QStringLiteral("The import did not happen: %1.").arg(e.message()));
+    }
 }
 
 }  // namespace wendle

@@ -130,18 +130,68 @@ std::unique_ptr<PatchDatabase> PatchDatabase::create(const QString& path, const 
     return std::unique_ptr<PatchDatabase>(new PatchDatabase(path, password, CreateTag{}));
 }
 
+namespace {
+
+// Removes a database file this process made, with the journal a failed write left beside it
+// (which would otherwise be taken for the journal of the next file of that name).
+void discard(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+}  // namespace
+
+QString PatchDatabase::buildBeside(const QString& path, const QString& password,
+                                   const std::function<void(PatchDatabase&)>& fill,
+                                   const QString& notDone) {
+    const QString fresh = path + QStringLiteral(".new");
+    discard(fresh);
+    try {
+        auto db = create(fresh, password);
+        fill(*db);
+    } catch (const DbError& e) {
+        discard(fresh);
+        throw DbError(e.code(), notDone.arg(QDir::toNativeSeparators(path), e.message()));
+    } catch (...) {
+        discard(fresh);
+        throw;
+    }
+    return fresh;
+}
+
+void PatchDatabase::createFilled(const QString& path, const QString& password,
+                                 const std::function<void(PatchDatabase&)>& fill) {
+    refuseFolder(path);
+    if (QFileInfo::exists(path)) {
+        throw DbError(SQLITE_CANTOPEN,
+                      QStringLiteral("'%1' already exists.").arg(QDir::toNativeSeparators(path)));
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString notCreated = QStringLiteral("'%1' was not created: %2.");
+    QFile fresh(buildBeside(path, password, fill, notCreated));
+    // Qt's rename never replaces a file that appeared at path meanwhile.
+    if (!fresh.rename(path)) {
+        const QString reason =
+            QFileInfo::exists(path) ? QStringLiteral("it already exists") : fresh.errorString();
+        discard(fresh.fileName());
+        throw DbError(SQLITE_CANTOPEN, notCreated.arg(QDir::toNativeSeparators(path), reason));
+    }
+}
+
 void PatchDatabase::replace(const QString& path, const QString& password,
                             const std::function<void(PatchDatabase&)>& fill) {
     refuseFolder(path);
     ProcessLock lock(path);
     // Built beside the old file and swapped in, so a failure keeps the old one.
-    const QString fresh = buildBeside(path, password, fill);
+    const QString notReplaced =
+        QStringLiteral("'%1' was not replaced: %2; the old database is as it was.");
+    const QString fresh = buildBeside(path, password, fill, notReplaced);
     // A journal left by a writer of the old file that was killed would be rolled back into
     // the new file at its first open and ruin it. The old file is going: so is its journal.
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const QString leftover = path + QLatin1String(suffix);
         if (QFileInfo::exists(leftover) && !QFile::remove(leftover)) {
-            QFile::remove(fresh);
+            discard(fresh);
             throw DbError(SQLITE_CANTOPEN,
                           QStringLiteral("Could not remove '%1'; the database was not replaced.")
                               .arg(QDir::toNativeSeparators(leftover)));
@@ -149,51 +199,10 @@ void PatchDatabase::replace(const QString& path, const QString& password,
     }
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) !=
         0) {
-        QFile::remove(fresh);
-        throw DbError(
-            SQLITE_CANTOPEN,
-            QStringLiteral("Could not replace '%1'.").arg(QDir::toNativeSeparators(path)));
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        discard(fresh);
+        throw DbError(SQLITE_CANTOPEN, notReplaced.arg(QDir::toNativeSeparators(path), reason));
     }
-}
-
-QString PatchDatabase::buildBeside(const QString& path, const QString& password,
-                                   const std::function<void(PatchDatabase&)>& fill) {
-    const QString fresh = path + QStringLiteral(".new");
-    QFile::remove(fresh);
-    try {
-        auto db = create(fresh, password);
-        fill(*db);
-    } catch (...) {
-        QFile::remove(fresh);
-        throw;
-    }
-    return fresh;
-}
-
-void PatchDatabase::createWith(const QString& path, const QString& password,
-                               const std::function<void(PatchDatabase&)>& fill) {
-    refuseFolder(path);
-    if (QFileInfo::exists(path)) {
-        throw DbError(SQLITE_CANTOPEN,
-                      QStringLiteral("'%1' already exists.").arg(QDir::toNativeSeparators(path)));
-    }
-    const QString fresh = buildBeside(path, password, fill);
-    // A hard link puts the file in place only if nothing took the name meanwhile; where the
-    // file system has no links, a rename after a last look has to do.
-    const QByteArray from = QFile::encodeName(fresh);
-    const QByteArray to = QFile::encodeName(path);
-    int placed = ::link(from.constData(), to.constData());
-    if (placed != 0 && (errno == EPERM || errno == EOPNOTSUPP) && !QFileInfo::exists(path)) {
-        placed = std::rename(from.constData(), to.constData());
-    }
-    if (placed != 0) {
-        const int reason = errno;
-        QFile::remove(fresh);
-        throw DbError(SQLITE_CANTOPEN, QStringLiteral("Could not create '%1': %2")
-                                           .arg(QDir::toNativeSeparators(path),
-                                                QString::fromLocal8Bit(std::strerror(reason))));
-    }
-    QFile::remove(fresh);
 }
 
 PatchDatabase::~PatchDatabase() {

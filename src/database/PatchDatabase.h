@@ -19,17 +19,20 @@ public:
     static std::unique_ptr<PatchDatabase> open(const Settings& settings);
     // Creates a new file with the four tables; refuses an existing file.
     static std::unique_ptr<PatchDatabase> create(const QString& path, const QString& password);
+    // Makes a new database file at path with the four tables, which fill fills; refuses an
+    // existing file. The file is built beside path and appears there only when whole: any
+    // failure leaves no file. Throws DbError ("'path' was not created: " and the reason), or
+    // what else fill throws.
+    static void createFilled(const QString& path, const QString& password,
+                             const std::function<void(PatchDatabase&)>& fill);
     // Replaces the database file at path by a new one with the four tables, which fill
     // fills. The old file stays locked from the start until the new one is in place, so a
     // command started meanwhile fails as "in use" rather than writing into a file that is
-    // about to go; any failure before the swap leaves the old file as it was. Throws DbError.
+    // about to go; any failure before the swap leaves the old file as it was and no new
+    // one. Throws DbError (a failed write: "'path' was not replaced: " and the reason), or
+    // what else fill throws.
     static void replace(const QString& path, const QString& password,
                         const std::function<void(PatchDatabase&)>& fill);
-    // Makes a new database file at path, which must not exist yet, with the four tables that
-    // fill fills. It is built beside and only put in place whole, so a failure (or a fill
-    // that throws to stop) leaves no file behind. Throws DbError.
-    static void createWith(const QString& path, const QString& password,
-                           const std::function<void(PatchDatabase&)>& fill);
     // Throws DbError when path names a folder, which no open or create can use.
     static void refuseFolder(const QString& path);
     ~PatchDatabase();
@@ -46,10 +49,12 @@ public:
 
 private:
     struct CreateTag {};
-    // A new database beside path, filled; its name. Removed again when fill throws.
-    static QString buildBeside(const QString& path, const QString& password,
-                               const std::function<void(PatchDatabase&)>& fill);
     PatchDatabase(const QString& path, const QString& password, CreateTag);
+    // Builds the new file for path beside it and returns its name. A DbError on the way
+    // comes out as notDone, with the path for %1 and the engine's reason for %2.
+    static QString buildBeside(const QString& path, const QString& password,
+                               const std::function<void(PatchDatabase&)>& fill,
+                               const QString& notDone);
 
     class ProcessLock;
     std::unique_ptr<ProcessLock> m_lock;  // released after the connection closes

@@ -49,16 +49,43 @@ void Database::exec(const char* sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        DbError error(rc, QString::fromUtf8(message ? message : sqlite3_errstr(rc)));
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw error;
+        fail(rc, text);
     }
 }
 
 void Database::exec(const QString& sql) { exec(sql.toUtf8().constData()); }
 
-void Database::fail(int code) const {
-    throw DbError(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
+void Database::fail(int code) const { fail(code, QString::fromUtf8(sqlite3_errmsg(m_db))); }
+
+namespace {
+
+// Errors after which the engine may have rolled the whole transaction back, as its own
+// documentation warns for the disk and memory ones (and advises rolling back); after a
+// damaged page nothing the transaction read or wrote can be trusted either.
+bool endsTransaction(int code) {
+    switch (code & 0xff) {
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_NOMEM:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void Database::fail(int code, const QString& message) const {
+    // Once the engine has ended the transaction the connection is back in autocommit, and
+    // every later statement would stand on its own.
+    if (m_inTransaction && (endsTransaction(code) || sqlite3_get_autocommit(m_db) != 0)) {
+        throw TransactionEnded(code, message);
+    }
+    throw DbError(code, message);
 }
 
 Statement::Statement(const Database& db, const QString& sql) : m_db(db) {
@@ -169,17 +196,23 @@ std::string_view Statement::utf8(int column) const {
 
 int64_t Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
-Transaction::Transaction(Database& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Database& db) : m_db(db) {
+    m_db.exec("BEGIN IMMEDIATE");
+    m_db.m_inTransaction = true;
+}
 
 Transaction::~Transaction() {
     if (!m_done) {
+        // Also after the engine ended it: then this only fails, harmlessly.
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    m_db.m_inTransaction = false;
 }
 
 void Transaction::commit() {
     m_db.exec("COMMIT");
     m_done = true;
+    m_db.m_inTransaction = false;
 }
 
 QString quoteIdentifier(const QString& name) {

@@ -31,12 +31,17 @@ public:
     void exec(const char* sql);
     void exec(const QString& sql);
 
-    // Throws DbError carrying the connection's current error.
+    // Throws DbError carrying the connection's current error; TransactionEnded when the
+    // failure has ended the open Transaction.
     [[noreturn]] void fail(int code) const;
 
 private:
+    friend class Transaction;
+    [[noreturn]] void fail(int code, const QString& message) const;
+
     sqlite3* m_db = nullptr;
     QString m_path;
+    bool m_inTransaction = false;
 };
 
 // A prepared statement; finalized in its destructor. Parameters are 1-based.
@@ -77,7 +82,8 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-// Rolls back in its destructor unless committed.
+// Rolls back in its destructor unless committed. A statement that fails inside it throws
+// TransactionEnded when the engine has ended the transaction or may have.
 class Transaction {
 public:
     explicit Transaction(Database& db);

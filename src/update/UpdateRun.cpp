@@ -87,12 +87,16 @@ public:
             throw UpdateAborted(message);
         }
     }
-    // Runs one write; false when it failed and was passed over.
+    // Runs one write; false when it failed and was passed over. A failure that ended the
+    // transaction is never passed over: every row written after it would stand on its own,
+    // beside rows of the old table.
     template <typename Write>
     bool attempt(Write write) const {
         try {
             write();
             return true;
+        } catch (const TransactionEnded&) {
+            throw;
         } catch (const DbError& e) {
             passOver(e.message());
             return false;
@@ -306,9 +310,10 @@ using PutRow = std::function<void(const RowValues&)>;
 
 // Brings the table to the summary record and the entries, and for FULL OUT stores the
 // change set, all in one transaction. run reads the document, putting each entry's row.
-UpdateOutcome rebuild(Database& db, const DocumentDate& date, const TargetTable& target,
-                      const RowValues& summary, const std::function<ScanResult(const PutRow&)>& run,
-                      bool trackChanges, const UpdateCallbacks& callbacks) {
+UpdateOutcome rebuildInTransaction(Database& db, const DocumentDate& date,
+                                   const TargetTable& target, const RowValues& summary,
+                                   const std::function<ScanResult(const PutRow&)>& run,
+                                   bool trackChanges, const UpdateCallbacks& callbacks) {
     PagesFreedAsTheyAre pagesFreed(db);
     Transaction tx(db);
     std::optional<ChangeTracker> tracker;
@@ -369,7 +374,22 @@ ProgressFn scanProgress(const UpdateCallbacks& callbacks, const DocumentScan& sc
     };
 }
 
+UpdateOutcome rebuild(Database& db, const DocumentDate& date, const TargetTable& target,
+                      const RowValues& summary, const std::function<ScanResult(const PutRow&)>& run,
+                      bool trackChanges, const UpdateCallbacks& callbacks) {
+    try {
+        return rebuildInTransaction(db, date, target, summary, run, trackChanges, callbacks);
+    } catch (const DbError& e) {
+        throw UpdateFailed(e);  // the transaction is rolled back by now
+    }
+}
+
 }  // namespace
+
+UpdateFailed::UpdateFailed(const DbError& cause)
+    : UpdateAborted(QStringLiteral("The update did not happen: %1.").arg(cause.message()),
+                    cause.code()),
+      m_reason(cause.message()) {}
 
 UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
                              const UpdateCallbacks& callbacks) {

@@ -12,7 +12,8 @@
 
 namespace wendle {
 class Database;
-}
+class DbError;
+}  // namespace wendle
 
 namespace wendle::update {
 
@@ -20,7 +21,20 @@ namespace wendle::update {
 // left exactly as it was.
 class UpdateAborted : public Error {
 public:
-    explicit UpdateAborted(const QString& message) : Error(message) {}
+    explicit UpdateAborted(const QString& message, std::optional<int> code = std::nullopt)
+        : Error(message, code) {}
+};
+
+// The engine failed the run (a disk that fails or is full, memory run out, a damaged file,
+// the table locked): its transaction was rolled back and both tables are as they were. The
+// message says so and why; reason() is the engine's description, code() its number.
+class UpdateFailed : public UpdateAborted {
+public:
+    explicit UpdateFailed(const DbError& cause);
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
 
 // The document held no patch entry at all (an empty file, the wrong file): a patch document
@@ -61,8 +75,9 @@ struct UpdateOutcome {
 // Rebuilds FULL OUT from a patch document: the summary record first, then one record per
 // entry in document order; stores what changed in LAST UPDATE CHANGES (made when missing).
 // Rows equal to the row already at their place are left as they are. Runs in one
-// transaction, so a failure, an abort or a killed process leaves both tables whole. Throws
-// DbError, UpdateAborted or NoPatchEntries.
+// transaction, so a failure, an abort or a killed process leaves both tables whole. A failed
+// step is passed to callbacks.error, unless the engine has ended the transaction with it:
+// then the run stops at once. Throws UpdateFailed, UpdateAborted or NoPatchEntries.
 UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
                              const UpdateCallbacks& callbacks);
 

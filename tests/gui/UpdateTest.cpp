@@ -10,6 +10,7 @@
 #include "lists/gui/frmBlank.h"
 #include "platform/FixedPath.h"
 #include "support/DocumentLines.h"
+#include "support/FaultyDisk.h"
 #include "support/WindowFixture.h"
 #include "update/ChangeReport.h"
 #include "update/ChangeSet.h"
@@ -328,4 +329,46 @@ TEST_F(Update, ProgressIsRepaintedEveryHundredPasses) {
     EXPECT_EQ(spy.texts.mid(0, 3), expected);
     // Lines without a single entry are refused: the table stays as it was.
     EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
+}
+
+namespace {
+
+// The window's database goes through a disk that fails when told to.
+class UpdateOnAFaultyDisk : public Update {
+protected:
+    FaultyDisk disk;  // made before SetUp opens the window's connection
+};
+
+}  // namespace
+
+// A write the engine answers by rolling the whole run back: the update stops at once, says
+// it did not happen and why, and counts no error passed over.
+TEST_F(UpdateOnAFaultyDisk, AFailedWriteStopsTheUpdateAndKeepsTheTable) {
+    const QString doc = writeDocument({kDateLine}, {"201", "202", "203"});
+    for (const auto& [failure, reason] :
+         {std::pair{FaultyDisk::Failure::IoError, "disk I/O error"},
+          std::pair{FaultyDisk::Failure::DiskFull, "database or disk is full"}}) {
+        SCOPED_TRACE(reason);
+        dialogs.clear();
+        dialogs.answerInput(doc);
+        disk.arm(2, failure);  // an early write to the journal
+        update();
+        EXPECT_EQ(disk.failed(), 1);
+        disk.arm(0);
+        const auto messages = dialogs.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text.toStdString(),
+                  std::string("The update did not happen: ") + reason +
+                      ".\r\n\r\nThe patch table has been left as it was.");
+        EXPECT_EQ(messages[0].icon, Dialogs::Icon::Exclamation);
+        EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
+        EXPECT_EQ(window->errorCount(), 0);
+        EXPECT_TRUE(window->Data1->isReadOnly());
+        EXPECT_EQ(dialogs.busyDepth(), 0);
+        EXPECT_EQ(box("txtcounter"), QStringLiteral("Patch 0 of 2 found."));
+    }
+    // The disk mended, the same document goes in.
+    dialogs.answerInput(doc);
+    update();
+    EXPECT_EQ(patchNumbers(), (QStringList{"(summary)", "201", "202", "203"}));
 }

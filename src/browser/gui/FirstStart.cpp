@@ -121,8 +121,8 @@ void FirstStart::build(const std::function<void(PatchDatabase&)>& fill) {
     try {
         {
             BusyPointer busy(m_dialogs);
-            PatchDatabase::createWith(m_settings.databasePath(), m_settings.databasePassword(),
-                                      fill);
+            PatchDatabase::createFilled(m_settings.databasePath(), m_settings.databasePassword(),
+                                        fill);
         }
         m_dialogs.endProgress();
     } catch (const Stopped&) {

@@ -1,6 +1,5 @@
 // File → Import Existing Database...: copies the tables of the vendor's Jet database.
 #include "browser/gui/Wendle.h"
-#include "database/DbError.h"
 #include "database/MdbImport.h"
 #include "database/PatchDatabase.h"
 #include "platform/Dialogs.h"
@@ -42,9 +41,6 @@ void Wendle::mnuImportDatabase_Click() {
                           lines.join(QStringLiteral("\r\n"));
             }
         } catch (const MdbImportError& e) {
-            message = e.message() + QStringLiteral("\r\n\r\nNothing has been changed.");
-            icon = Dialogs::Icon::Exclamation;
-        } catch (const DbError& e) {
             message = e.message() + QStringLiteral("\r\n\r\nNothing has been changed.");
             icon = Dialogs::Icon::Exclamation;
         }

@@ -102,6 +102,11 @@ void Wendle::cmdtest1_Click(const QByteArray& document) {
         }
         return false;
     };
+    const auto tableKept = [this](const QString& why) {
+        m_dialogs.messageBox(
+            why + QStringLiteral("\r\n\r\nThe patch table has been left as it was."), QString(),
+            Dialogs::Icon::Exclamation);
+    };
     try {
         if (Data1->isReadOnly()) {
             throw DbError(dberr::ReadOnly,
@@ -121,17 +126,16 @@ void Wendle::cmdtest1_Click(const QByteArray& document) {
                 QString(), Dialogs::Icon::Exclamation);
         }
     } catch (const update::NoPatchEntries& e) {
-        m_dialogs.messageBox(
-            e.message() + QStringLiteral("\r\n\r\nThe patch table has been left as it was."),
-            QString(), Dialogs::Icon::Exclamation);
+        tableKept(e.message());
+    } catch (const update::UpdateFailed& e) {
+        // Not passed over: the engine has undone the run, so there is nothing to go on with.
+        tableKept(e.message());
     } catch (const update::UpdateAborted&) {
         m_dialogs.messageBox(QStringLiteral("The update was stopped after too many errors. The "
                                             "patch table has been left as it was."),
                              QString(), Dialogs::Icon::Exclamation);
     } catch (const DbError& e) {
-        // The table itself could not be rebuilt: nothing to go on with, and the transaction
-        // has put the old table back.
-        callbacks.error(e.message());
+        callbacks.error(e.message());  // the source is read-only
     }
 }
 

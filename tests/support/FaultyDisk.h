@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace wendle::test {
+
+// A disk that fails when told to: a VFS over the engine's default one, made the default for
+// as long as the object lives, so every connection the code under test opens goes through
+// it. It counts the calls that change what is on disk (write, sync, truncate and delete, of
+// the database file and its journal alike) and fails the chosen one, once or from then on,
+// the way a failing disk (EIO) or a full one (ENOSPC) answers. A sync that is to succeed
+// returns at once: nothing a test writes has to outlive the machine. One at a time.
+class FaultyDisk {
+public:
+    enum class Failure {
+        IoError,   // SQLITE_IOERR_WRITE, _FSYNC, _TRUNCATE or _DELETE, as the call is
+        DiskFull,  // SQLITE_FULL, whatever the call
+    };
+    enum class Lasting { Once, FromThenOn };
+
+    FaultyDisk();
+    ~FaultyDisk();
+    FaultyDisk(const FaultyDisk&) = delete;
+    FaultyDisk& operator=(const FaultyDisk&) = delete;
+
+    // Counts calls from here on, from 1; the nth fails (with FromThenOn, every one after it
+    // as well). 0: none fails, the calls are only counted.
+    void arm(int nth, Failure failure = Failure::IoError, Lasting lasting = Lasting::Once);
+    // The calls counted since arm(), one letter each: w write, s sync, t truncate, d delete.
+    const std::string& log() const;
+    // Calls made to fail since arm().
+    int failed() const;
+};
+
+}  // namespace wendle::test
