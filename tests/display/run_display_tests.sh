@@ -28,7 +28,8 @@ if [ "${1:-}" = --in-session ]; then
     sleep 0.1
   done
   cd "$here"
-  exec /usr/bin/python3 -m unittest -v "$@"
+  # Nothing is written into the source tree.
+  PYTHONDONTWRITEBYTECODE=1 exec /usr/bin/python3 -m unittest -v "$@"
 fi
 [ $# -ge 3 ] || { echo "usage: $0 WENDLE WENDLE_CLI TEST..." >&2; exit 2; }
 export WENDLE="$(realpath "$1")" WENDLE_CLI="$(realpath "$2")"
