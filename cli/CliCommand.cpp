@@ -235,6 +235,14 @@ int dispatch(const QStringList& arguments, std::istream& in, std::ostream& out, 
             }
         }
         Settings settings(config);
+        // The user's own settings file is held to the same rules as one named here.
+        QString problem = settings.problem();
+        if (problem.isEmpty() && dbPath.isEmpty()) {
+            problem = settings.databasePathProblem();
+        }
+        if (!problem.isEmpty()) {
+            throw CliError(problem);
+        }
         const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString envPassword = env.value(QStringLiteral("WENDLE_DB_PASSWORD"));
         Context context{out,

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
+#include "platform/FileError.h"
 #include "platform/MappedFile.h"
 #include "update/UpdateRun.h"
 
@@ -38,6 +39,10 @@ public:
         const QStringList operands = args.operands();
         if (operands.size() != 1) {
             throw CliError(QStringLiteral("import needs one document"));
+        }
+        // Waiting on a FIFO would hold the import up for good.
+        if (!specialFileKind(operands.first()).isEmpty()) {
+            throw openFailure(operands.first(), FileAccess::Read, QString());
         }
         const MappedFile file(operands.first());
         const std::string_view document = file.bytes();

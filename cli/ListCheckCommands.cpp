@@ -209,16 +209,9 @@ public:
 private:
     static CheckOutcome check(const QString& listing, PatchLookup& lookup,
                               const CheckOptions& options, const Context& context) {
-        QByteArray bytes;
-        if (listing == QLatin1String("-")) {
-            bytes = readAll(*context.in);
-        } else {
-            try {
-                bytes = readFileBytes(listing);
-            } catch (const FileError& e) {
-                throw CliError(listing + QStringLiteral(": ") + e.message());
-            }
-        }
+        // The read's own message names the listing.
+        const QByteArray bytes =
+            listing == QLatin1String("-") ? readAll(*context.in) : readFileBytes(listing);
         CheckOutcome outcome = checkListing(
             std::string_view(bytes.constData(), size_t(bytes.size())), lookup, options);
         // The window passes over failed lookups; a script must not take such a report for

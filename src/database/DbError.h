@@ -25,6 +25,7 @@ namespace dberr {
 constexpr int NoCurrentRecord = 3021;  // "No current record."
 constexpr int ItemNotFound = 3265;     // field name not in the result
 constexpr int ReadOnly = 3027;         // write through a read-only source
+constexpr int InvalidPassword = 3031;  // "Not a valid password."
 }  // namespace dberr
 
 }  // namespace wendle

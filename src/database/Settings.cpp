@@ -6,9 +6,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "platform/FileError.h"
+
 namespace wendle {
 
-Settings::Settings(const QString& iniFile) {
+Settings::Settings(const QString& iniFile) : m_named(!iniFile.isEmpty()) {
     if (iniFile.isEmpty()) {
         m_settings =
             std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
@@ -33,14 +35,49 @@ QString Settings::fileProblem(const QString& iniFile) {
     if (info.isDir()) {
         return QStringLiteral("settings file '%1' is a folder").arg(shown);
     }
+    if (const QString kind = specialFileKind(iniFile); !kind.isEmpty()) {
+        return QStringLiteral("settings file '%1' is %2, not a file").arg(shown, kind);
+    }
     QFile file(iniFile);
     if (!file.open(QIODevice::ReadOnly)) {
         return QStringLiteral("settings file '%1' cannot be read: %2")
             .arg(shown, file.errorString());
     }
+    // The INI reader takes almost any bytes for settings that set nothing; a text file holds
+    // no control characters but tabs and line ends.
+    const QByteArray bytes = file.readAll();
+    int line = 1;
+    for (const char c : bytes) {
+        if (c == '\n') {
+            ++line;
+        } else if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r') || c == 0x7f) {
+            return QStringLiteral(
+                       "settings file '%1' is not a settings (INI) file: line %2 "
+                       "holds binary data")
+                .arg(shown)
+                .arg(line);
+        }
+    }
     const QSettings settings(iniFile, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {
         return QStringLiteral("settings file '%1' is not a settings (INI) file").arg(shown);
+    }
+    return QString();
+}
+
+QString Settings::problem() const {
+    const QString file = m_settings->fileName();
+    return m_named || QFileInfo::exists(file) ? fileProblem(file) : QString();
+}
+
+QString Settings::databasePathProblem() const {
+    for (const QChar c : databasePath()) {
+        if (c.category() == QChar::Other_Control) {
+            return QStringLiteral(
+                       "the DatabasePath setting in '%1' holds a control character "
+                       "(such as a line break), which no file name should hold")
+                .arg(QDir::toNativeSeparators(m_settings->fileName()));
+        }
     }
     return QString();
 }

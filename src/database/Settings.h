@@ -39,9 +39,15 @@ public:
     QString rememberDatabasePath(const QString& path);
 
     // Why a settings file named by the user cannot be used (missing, a folder, unreadable,
-    // not in the INI format), naming the file; empty when it can. Using it anyway would
-    // quietly put the default database and password in its place.
+    // not in the INI format, binary), naming the file; empty when it can. Using it anyway
+    // would quietly put the default database and password in its place.
     static QString fileProblem(const QString& iniFile);
+    // The same for the file these settings come from: one named on the command line, or the
+    // user's own once it exists.
+    QString problem() const;
+    // Why DatabasePath cannot name a file (it holds a control character, such as a line
+    // break pasted with the path), naming the settings file; empty when it can.
+    QString databasePathProblem() const;
 
     static QString defaultDatabasePath();
     static std::vector<CardEntry> defaultFirmwareCards();
@@ -49,6 +55,7 @@ public:
 private:
     QString value(const char* key, const QString& fallback) const;
     std::unique_ptr<QSettings> m_settings;
+    bool m_named = false;
 };
 
 }  // namespace wendle

@@ -1,10 +1,15 @@
 #include "platform/TextFile.h"
 
-#include <QDir>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/Cp1252.h"
+#include "platform/OutputFile.h"
 
 namespace wendle {
 
@@ -28,57 +33,35 @@ std::vector<std::string_view> splitLines(std::string_view bytes) {
     return lines;
 }
 
-namespace {
-
-FileError describe(const QFileDevice& file, const QString& path) {
-    switch (file.error()) {
-        case QFileDevice::OpenError: {
-            const QFileInfo info(path);
-            if (!info.absoluteDir().exists()) {
-                return FileError(fileerr::PathNotFound, QStringLiteral("Path not found"));
-            }
-            if (info.isDir()) {
-                return FileError(fileerr::PathFileAccess,
-                                 QStringLiteral("'%1' is a folder, not a file.")
-                                     .arg(QDir::toNativeSeparators(path)));
-            }
-            if (!info.exists()) {
-                return FileError(fileerr::FileNotFound, QStringLiteral("File not found"));
-            }
-            return FileError(fileerr::PermissionDenied, QStringLiteral("Permission denied"));
-        }
-        default:
-            return FileError(fileerr::DeviceIO, file.errorString());
-    }
-}
-
-}  // namespace
-
 QByteArray readFileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw describe(file, path);
+    // Opened without waiting, so that a FIFO is refused rather than waited on.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        throw openFailure(path, FileAccess::Read, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw openFailure(path, FileAccess::Read, QString());
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw openFailure(path, FileAccess::Read, file.errorString());
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw FileError(fileerr::DeviceIO, file.errorString());
+        throw transferFailure(path, FileAccess::Read, file.errorString());
     }
     return bytes;
 }
 
 void writeFileBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw describe(file, path);
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        throw FileError(fileerr::DeviceIO, file.errorString());
-    }
-    // A full disk or a lost network share can show only when the file is closed.
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        throw FileError(fileerr::DeviceIO, file.errorString());
-    }
+    OutputFile file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 QStringList readTextLines(const QString& path) {

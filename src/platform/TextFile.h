@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Error.h"
+#include "platform/FileError.h"
 
 namespace wendle {
 
@@ -14,22 +14,9 @@ namespace wendle {
 // line without an ending still counts, an ending at the very end adds no empty line.
 std::vector<std::string_view> splitLines(std::string_view bytes);
 
-// The reasons text file work fails, as the user is shown them, with the old platform's
-// number for each, so a handler can tell them apart without reading the text.
-class FileError : public Error {
-public:
-    FileError(int code, QString message) : Error(std::move(message), code) {}
-};
-
-namespace fileerr {
-constexpr int FileNotFound = 53;      // "File not found"
-constexpr int DeviceIO = 57;          // a read or write failed after the open
-constexpr int PermissionDenied = 70;  // "Permission denied"
-constexpr int PathFileAccess = 75;    // the path names a folder
-constexpr int PathNotFound = 76;      // "Path not found"
-}  // namespace fileerr
-
 // Whole-file reads and writes; both throw FileError with a message fit for a message box.
+// Only a regular file is read: a FIFO or a device may never end. The write replaces the
+// file whole or not at all (OutputFile).
 QByteArray readFileBytes(const QString& path);
 void writeFileBytes(const QString& path, const QByteArray& bytes);
 

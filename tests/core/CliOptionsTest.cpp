@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <random>
 #include <streambuf>
 
 #include "Tsv.h"
@@ -67,7 +69,7 @@ TEST_F(CliOptions, BadGlobalOptionsAreErrors) {
         {{"--config", fx.iniPath(), "--db", folder, "create"},
          "wendle-cli: ERROR #14: '" + folder + "' is a folder, not a database file."},
         {{"--config", fx.iniPath(), "--db", fx.path(), "import", folder},
-         "wendle-cli: '" + folder + "' is a folder, not a file."},
+         "wendle-cli: Cannot read '" + folder + "': It is a folder, not a file"},
         {{"--config", fx.iniPath(), "--db", fx.path(), "create", "--force", "--if-missing"},
          "wendle-cli: --force and --if-missing contradict each other"},
     };
@@ -79,6 +81,74 @@ TEST_F(CliOptions, BadGlobalOptionsAreErrors) {
     }
     const CliResult dump = runCli({"--config", fx.iniPath(), "dump"});
     EXPECT_NE(dump.out.find("\n101\t"), std::string::npos);  // create --force left it alone
+}
+
+// Every message about a file names it and says what is wrong with it.
+TEST_F(CliOptions, FilesThatAreNotWhatTheyShouldBe) {
+    const QString fifo = fx.dir() + QStringLiteral("/fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString quoted = file(QStringLiteral("quoted.ini"),
+                                "DatabasePath=\"/tmp/full.db\\n\"\nDatabasePassword=test-pw\n");
+    const QString binary =
+        file(QStringLiteral("binary.ini"),
+             QByteArray("DatabasePath=/tmp/full.db\n") + QByteArray("\x7f"
+                                                                    "ELF\x02\x01\x00\x00",
+                                                                    8));
+    const QString base = fx.dir() + QLatin1Char('/');
+    struct Case {
+        QStringList args;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {{"--config", binary, "dump"},
+         "settings file '" + binary + "' is not a settings (INI) file: line 2 holds binary data"},
+        {{"--config", fifo, "dump"}, "settings file '" + fifo + "' is a FIFO, not a file"},
+        {{"--config", quoted, "dump"},
+         "the DatabasePath setting in '" + quoted +
+             "' holds a control character (such as a line break), which no file name should "
+             "hold"},
+        {{"--config", fx.iniPath(), "--db", fifo, "dump"},
+         "ERROR #14: '" + fifo + "' is a FIFO, not a database file."},
+        {{"--config", fx.iniPath(), "--db", "/dev/null", "dump"},
+         "ERROR #14: '/dev/null' is a device, not a database file."},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "import", fifo},
+         "Cannot read '" + fifo + "': Not a regular file (a FIFO)"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "import", "/dev/zero"},
+         "Cannot read '/dev/zero': Not a regular file (a device)"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "import", base + "nosuch.out"},
+         "Cannot read '" + base + "nosuch.out': File not found"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "import", base + "no/such.out"},
+         "Cannot read '" + base + "no/such.out': Folder '" + base + "no' not found"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "check", fifo},
+         "Cannot read '" + fifo + "': Not a regular file (a FIFO)"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err, ("wendle-cli: " + c.message + QLatin1Char('\n')).toStdString());
+    }
+    // A path given on the command line stands in for the broken setting.
+    EXPECT_EQ(runCli({"--config", quoted, "--db", fx.path(), "dump"}).status, 0);
+}
+
+// Random bytes read as settings that set nothing, so the defaults quietly took their place.
+TEST_F(CliOptions, RandomBytesAreNotSettings) {
+    std::mt19937 random(16);
+    for (int round = 0; round < 20; ++round) {
+        QByteArray bytes;
+        for (int i = 0; i < 300; ++i) {
+            bytes.append(static_cast<char>(random() & 0xff));
+        }
+        const QString ini = file(QStringLiteral("random.ini"), bytes);
+        const CliResult r = runCli({"--config", ini, "--db", fx.path(), "dump"});
+        EXPECT_EQ(r.status, 2) << round;
+        EXPECT_EQ(
+            r.err.rfind(("wendle-cli: settings file '" + ini + "' is not a settings (INI) file")
+                            .toStdString(),
+                        0),
+            0u)
+            << r.err;
+    }
 }
 
 TEST_F(CliOptions, AnUnreadableSettingsFileIsAnError) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -107,4 +109,59 @@ TEST_F(CreateForce, RefusedWhileAnotherProcessHasTheFile) {
     EXPECT_EQ(cli.exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains(QStringLiteral("in use")));
     EXPECT_EQ(held.rowCount(table::FullOut), 1);
+}
+
+// Through a link the file the link leads to is replaced, so the old data does not live on
+// in it; the link stays a link, and a file its owner kept private stays private.
+TEST_F(CreateForce, ThroughALinkReplacesTheFileItLeadsToAndKeepsItsMode) {
+    const QString link = fx.dir() + QStringLiteral("/link.db");
+    ASSERT_TRUE(QFile::link(fx.path(), link));
+    ASSERT_EQ(::chmod(QFile::encodeName(fx.path()).constData(), 0600), 0);
+    // A file that happens to bear a name the replacement could have used is not touched.
+    const QString neighbour = fx.path() + QStringLiteral(".new");
+    ASSERT_TRUE(QFile(neighbour).open(QIODevice::WriteOnly));
+
+    const CliResult r = runCli({QStringLiteral("--config"), fx.iniPath(), QStringLiteral("--db"),
+                                link, QStringLiteral("create"), QStringLiteral("--force")});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), fx.path());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fx.path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(QFileInfo::exists(neighbour));
+    EXPECT_EQ(QDir(fx.dir()).entryList(QDir::Files | QDir::System).size(), 4)
+        << QDir(fx.dir()).entryList(QDir::Files | QDir::System).join(' ').toStdString();
+    PatchDatabase replaced(fx.path(), FixtureDb::kPassword);
+    EXPECT_EQ(replaced.rowCount(table::FullOut), 0);
+}
+
+// An empty password once left a 0-byte file that every later command tripped over.
+TEST(CreateRefused, AnEmptyPasswordMakesNoFileAndKeepsTheOldOne) {
+    QTemporaryDir dir;
+    const auto put = [&dir](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString ini = put("empty.ini", "DatabasePassword=\n");
+    const QString old = put("old.db", "the old database");
+    const std::vector<QStringList> cases = {
+        {"--db", dir.filePath(QStringLiteral("new.db")), "create"},
+        {"--db", dir.filePath(QStringLiteral("new.db")), "create", "--force"},
+        {"--db", old, "create", "--force"},
+    };
+    for (const QStringList& c : cases) {
+        const CliResult r = runCli(QStringList{QStringLiteral("--config"), ini} << c);
+        EXPECT_EQ(r.status, 2) << c.join(' ').toStdString();
+        EXPECT_EQ(r.err,
+                  "wendle-cli: ERROR #3031: Not a valid password: the database password (the "
+                  "DatabasePassword setting) is empty.\n");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"empty.ini", "old.db"}));
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("the old database"));
+    }
 }

@@ -146,7 +146,10 @@ TEST_F(ListCheckCli, SummaryOverSeveralListings) {
     r = run({"check", "--summary", a, fx.dir() + QStringLiteral("/absent.lis"), c});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(QString::fromUtf8(r.out).count(QLatin1Char('\n')), 3);
-    EXPECT_NE(r.err.find("absent.lis: File not found"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("wendle-cli: Cannot read '" + fx.dir().toStdString() +
+                         "/absent.lis': File not found\n"),
+              std::string::npos)
+        << r.err;
 
     r = run({"check", "--summary", "--level", "6.3", a});
     EXPECT_TRUE(r.out.endsWith("\thigher issue\tmissing recommended\n" + a.toUtf8() +

@@ -194,7 +194,8 @@ TEST(CheckFailures, UnreadableListingOrUnwritableReport) {
     CheckOutcome outcome =
         checkListingFile(dir.filePath(QStringLiteral("absent.lis")), report, lookup, kOptions);
     EXPECT_TRUE(outcome.aborted);
-    EXPECT_EQ(outcome.failure, QStringLiteral("File not found"));
+    EXPECT_EQ(outcome.failure, QStringLiteral("Cannot read '%1': File not found")
+                                   .arg(dir.filePath(QStringLiteral("absent.lis"))));
     EXPECT_EQ(readFileBytes(report), kHeader);  // the report holds the header lines only
 
     writeFileBytes(dir.filePath(QStringLiteral("switch.lis")), "no patches here\r\n");
@@ -202,7 +203,9 @@ TEST(CheckFailures, UnreadableListingOrUnwritableReport) {
         checkListingFile(dir.filePath(QStringLiteral("switch.lis")),
                          dir.filePath(QStringLiteral("no/dir/patchlst.txt")), lookup, kOptions);
     EXPECT_TRUE(outcome.aborted);
-    EXPECT_EQ(outcome.failure, QStringLiteral("Path not found"));
+    EXPECT_EQ(outcome.failure, QStringLiteral("Cannot write '%1': Folder '%2' not found")
+                                   .arg(dir.filePath(QStringLiteral("no/dir/patchlst.txt")),
+                                        dir.filePath(QStringLiteral("no/dir"))));
 }
 
 TEST(CheckLines, WholeNumbers) {

@@ -121,6 +121,28 @@ TEST_F(CheckWindow, AnUnreadableListingShowsNoReport) {
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
+// The report's fixed path may lead to the database (a link left by a script, a setting
+// pointing at the home folder): the check then never begins, and says why.
+TEST_F(CheckWindow, AReportThatWouldLandOnTheDatabaseIsRefused) {
+    QFile db(fx.path());
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    const QByteArray before = db.readAll();
+    db.close();
+    ASSERT_TRUE(QFile::link(fx.path(), report()));
+    dialogs.answerOpenFile(listing(QStringLiteral("switch.lis"), "00101  2 A  x\r\n"));
+    window->mnuCheckPatch->trigger();
+    const auto shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Cannot write '%1': It is the open patch database '%2'")
+                                 .arg(report(), fx.path()));
+    EXPECT_EQ(shown[0].icon, Dialogs::Icon::Exclamation);
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    EXPECT_EQ(db.readAll(), before);
+    EXPECT_TRUE(QFileInfo(report()).isSymLink());
+    EXPECT_FALSE(window->mnuCheckPatch->isChecked());
+    EXPECT_EQ(reportWindow(), nullptr);
+}
+
 TEST_F(CheckWindow, TheLevelItemAddsTheMissingRecommendedPatches) {
     QStringList file;
     for (QAction* a : window->findChild<QMenu*>(QStringLiteral("mnuFile"))->actions()) {

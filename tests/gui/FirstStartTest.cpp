@@ -2,6 +2,7 @@
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
 
@@ -63,7 +64,10 @@ protected:
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_NE(dialog->result(), QDialog::Accepted);
         EXPECT_FALSE(QFile::exists(fx.path()));
-        EXPECT_FALSE(QFile::exists(fx.path() + QStringLiteral(".new")));
+        // Nor the file it was being built in.
+        EXPECT_EQ(QDir(fx.dir()).entryList({QFileInfo(fx.path()).fileName() + QLatin1Char('*')},
+                                           QDir::Files | QDir::System),
+                  QStringList());
         EXPECT_EQ(dialogs.busyDepth(), 0);
     }
     QString onlyMessage() const {
@@ -119,7 +123,7 @@ TEST_F(FirstStartTest, ADocumentThatCannotBeImportedMakesNothing) {
     const QString document = file(QStringLiteral("full.out"), demo::generatePatchDocument(250, 3));
     const std::vector<Case> cases = {
         {"cancelled dialog", QString(), QString()},
-        {"missing file", missing, "'" + missing + "' cannot be read: File not found"},
+        {"missing file", missing, "Cannot read '" + missing + "': File not found"},
         {"no patch entries", empty,
          QStringLiteral("The document holds no patch entries; nothing was imported.\r\n\r\nNo "
                         "database has been made.")},

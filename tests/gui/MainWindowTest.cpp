@@ -130,6 +130,28 @@ TEST(MainWindowOpen, FailedOpenShowsTheErrorBoxAndEnds) {
          },
          26},
         {"missing file", [](FixtureDb& fx, QProcess&) { QFile::remove(fx.path()); }, 14},
+        {"empty password",
+         [](FixtureDb& fx, QProcess&) {
+             QSettings(fx.iniPath(), QSettings::IniFormat)
+                 .setValue(QStringLiteral("DatabasePassword"), QStringLiteral(""));
+         },
+         3031},
+        {"settings that are not settings",
+         [](FixtureDb& fx, QProcess&) {
+             QFile ini(fx.iniPath());
+             ASSERT_TRUE(ini.open(QIODevice::Append));
+             ini.write(
+                 QByteArray("\x7f"
+                            "ELF\x02\x01\x00",
+                            7));
+         },
+         14},
+        {"a line break in the database path",
+         [](FixtureDb& fx, QProcess&) {
+             QSettings(fx.iniPath(), QSettings::IniFormat)
+                 .setValue(QStringLiteral("DatabasePath"), fx.path() + QLatin1Char('\n'));
+         },
+         14},
         {"in use by another program",
          [](FixtureDb& fx, QProcess& holder) {
              // flock(1) takes the same kind of lock a running copy holds.

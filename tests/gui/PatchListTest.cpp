@@ -271,10 +271,75 @@ TEST_F(PatchList, AnUnwritablePathKeepsTheCollectedText) {
     dialogs.clear();
     listAction("mnuPatchList")->trigger();
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages().front().text, QStringLiteral("Path not found"));
+    EXPECT_EQ(dialogs.messages().front().text,
+              QStringLiteral("Cannot write '%1': Folder '%2' not found")
+                  .arg(home.path(QStringLiteral("no/such/folder/list.txt")),
+                       home.path(QStringLiteral("no/such/folder"))));
     EXPECT_EQ(dialogs.messages().front().icon, Dialogs::Icon::Exclamation);
     EXPECT_EQ(lines("txtPatch").size(), 20);
     EXPECT_EQ(lines("txtPatch").last(), number(1, 20));
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// A list saved over the open database, under any name that leads to it, would destroy it.
+TEST_F(PatchList, TheDatabaseIsNeverAListFile) {
+    display("mnuACD");
+    const QString db = fx.path();
+    const QByteArray before = bytesOf(db);
+    ASSERT_TRUE(QFile::link(db, home.path(QStringLiteral("db-link"))));
+    const QString openDb = QStringLiteral("It is the open patch database '%1'").arg(db);
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {db, openDb},
+        {home.path(QStringLiteral("db-link")), openDb},
+        {db + QStringLiteral("-journal"),
+         QStringLiteral("It is a journal file of the open patch database '%1'").arg(db)},
+    };
+    for (const Case& c : cases) {
+        for (const char* item : {"mnuPatchList", "mnuLPAT", "mnuPatchStatusDescrip"}) {
+            dialogs.clear();
+            dialogs.answerInput(c.path);
+            listAction(item)->trigger();
+            ASSERT_EQ(dialogs.messages().size(), 1u) << item;
+            EXPECT_EQ(dialogs.messages().front().text,
+                      QStringLiteral("Cannot write '%1': %2").arg(c.path, c.reason))
+                << item;
+            EXPECT_EQ(bytesOf(db), before) << item << " " << c.path.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-journal")));
+        }
+    }
+    EXPECT_EQ(window->database()->rowCount(QStringLiteral("FULL OUT")), 136);
+}
+
+// The LPAT save's work file is refused the same way; the chosen file keeps the plain list.
+TEST_F(PatchList, TheWorkFileIsNeverTheDatabase) {
+    display("mnuACD");
+    const QString db = fx.path();
+    const QByteArray before = bytesOf(db);
+    const QString work = home.path(QStringLiteral("PATCHTMP.TMP"));
+    ASSERT_TRUE(QFile::link(db, work));
+    const QString path = home.path(QStringLiteral("switch.txt"));
+    dialogs.answerInput(path);
+    dialogs.clear();
+    listAction("mnuLPAT")->trigger();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(
+        dialogs.messages().front().text,
+        QStringLiteral("Cannot write '%1': It is the open patch database '%2'").arg(work, db));
+    EXPECT_EQ(bytesOf(db), before);
+    EXPECT_TRUE(QFileInfo(work).isSymLink());
+    EXPECT_TRUE(readFileBytes(path).startsWith("1001\r\n1002\r\n"));
+}

@@ -26,7 +26,7 @@ TEST_F(UpdateFromAFolder, SaysItIsAFolderAndLeavesTheTable) {
     const auto shown = dialogs.messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text.toStdString(),
-              ("'" + folder + "' is a folder, not a file.").toStdString());
+              ("Cannot read '" + folder + "': It is a folder, not a file").toStdString());
     EXPECT_EQ(window->database()->rowCount(table::FullOut), 1);
     EXPECT_EQ(dialogs.busyDepth(), 0);
 }

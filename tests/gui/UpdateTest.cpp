@@ -132,7 +132,8 @@ TEST_F(Update, MissingFileOffersTheFileDialog) {
     dialogs.answerInput(fx.dir() + QStringLiteral("/absent.out"));
     update();  // the dialog is cancelled
     ASSERT_GE(dialogs.shown().size(), 3u);
-    EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("File not found"));
+    EXPECT_EQ(dialogs.shown()[1].text,
+              QStringLiteral("Cannot read '%1/absent.out': File not found").arg(fx.dir()));
     EXPECT_EQ(dialogs.shown()[1].title, QStringLiteral("Wendle"));
     const auto& dialog = dialogs.shown()[2];
     EXPECT_EQ(dialog.kind, ScriptedDialogs::Shown::OpenFile);
@@ -159,7 +160,10 @@ TEST_F(Update, MissingFolderOffersTheFileDialog) {
     const auto shown = dialogs.shown();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].kind, ScriptedDialogs::Shown::Message);
-    EXPECT_EQ(shown[1].text, QStringLiteral("Path not found"));
+    EXPECT_EQ(shown[1].text,
+              QStringLiteral("Cannot read '%1/no/such/folder/full.out': Folder '%1/no/such/folder' "
+                             "not found")
+                  .arg(fx.dir()));
     EXPECT_EQ(shown[2].kind, ScriptedDialogs::Shown::OpenFile);
     EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
 

@@ -149,8 +149,7 @@ void FirstStart::importDocument() {
     try {
         document = readFileBytes(path);
     } catch (const FileError& e) {
-        refuse(QStringLiteral("'%1' cannot be read: %2")
-                   .arg(QDir::toNativeSeparators(path), e.message()));
+        refuse(e.message());  // it names the file
         return;
     }
     update::UpdateOptions options;

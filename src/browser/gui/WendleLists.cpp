@@ -11,7 +11,9 @@
 #include "lists/gui/frmBlank.h"
 #include "lists/gui/frmPatchList.h"
 #include "platform/Dialogs.h"
+#include "platform/FileError.h"
 #include "platform/FixedPath.h"
+#include "platform/ProtectedFiles.h"
 
 namespace wendle {
 
@@ -77,6 +79,14 @@ void Wendle::checkPatchList(QAction* item, const SoftwareLevel* level) {
         return;
     }
     const QString report = mapFixedPath(fixedpath::Report);
+    // A report that would land on the open database, or on its journal, is never begun.
+    try {
+        refuseProtectedOutput(report);
+    } catch (const FileError& e) {
+        m_dialogs.messageBox(e.message(), QString(), Dialogs::Icon::Exclamation);
+        item->setChecked(false);
+        return;
+    }
     bool aborted = false;
     {
         BusyPointer busy(m_dialogs);
