@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -164,4 +166,39 @@ TEST(CreateRefused, AnEmptyPasswordMakesNoFileAndKeepsTheOldOne) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("the old database"));
     }
+}
+
+// A create that fails part way (every write past 16 KiB fails, as on a full disk, once the
+// tables are made and the demo rows go in) leaves no file behind, and one that was to
+// replace a database leaves the old one whole.
+TEST_F(CreateForce, AFailedCreateLeavesTheFolderAsItWas) {
+    const auto folder = [this] {
+        QStringList entries;
+        for (const QFileInfo& info : QDir(fx.dir()).entryInfoList(QDir::Files | QDir::System)) {
+            QFile f(info.filePath());
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            entries << info.fileName() + QLatin1Char(' ') +
+                           QString::fromLatin1(f.readAll().toHex().left(64)) +
+                           QString::number(info.size());
+        }
+        return entries;
+    };
+    const QStringList before = folder();
+    for (const QStringList& args :
+         {QStringList{"--db", fx.dir() + QStringLiteral("/new.db"), "create", "--sample"},
+          QStringList{"--db", fx.path(), "create", "--force", "--sample"}}) {
+        QProcess cli;
+        cli.setProcessEnvironment(withPassword());
+        cli.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{16384, 16384};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        cli.start(QStringLiteral(WENDLE_CLI_PATH), args);
+        ASSERT_TRUE(cli.waitForFinished(20000));
+        EXPECT_EQ(cli.exitCode(), 2) << args.join(' ').toStdString();
+        EXPECT_EQ(folder(), before) << args.join(' ').toStdString();
+    }
+    PatchDatabase kept(fx.path(), FixtureDb::kPassword);
+    EXPECT_EQ(kept.rowCount(table::FullOut), 1);
 }
