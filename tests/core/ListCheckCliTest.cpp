@@ -25,22 +25,27 @@ struct CliResult {
 class ListCheckCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        Transaction tx(fx.db().db());
-        fx.addPatch({{field::Description, "Summary"}, {field::Application, "Summary"}});
-        fx.addPatch(patchRow("101", "Routing fault", {{field::Application, "DPNSS"}}));
-        fx.addPatch(patchRow("101", "Routing fault", {{field::Issue, "2"}}));
-        fx.addPatch(patchRow("102", "Lamp\r\nstays lit",
-                             {{field::Status, "W/D"}, {field::Replacement, "103"}}));
-        fx.addPatch(patchRow("103", "Queue", {{field::Recommended, "R"}, {"6 3", "Y"}}));
-        fx.addPatch(patchRow("104", "Console", {{field::Recommended, "R"}, {"6 3", "Y"}}));
-        for (int i = 0; i < 2; ++i) {
-            fx.add(table::OldFullOut,
-                   {{field::PatchNumber, "101"}, {field::Issue, "1"}, {field::Description, "Old"}});
+        {
+            Transaction tx(fx.db().db());
+            fx.addPatch({{field::Description, "Summary"}, {field::Application, "Summary"}});
+            fx.addPatch(patchRow("101", "Routing fault", {{field::Application, "DPNSS"}}));
+            fx.addPatch(patchRow("101", "Routing fault", {{field::Issue, "2"}}));
+            fx.addPatch(patchRow("102", "Lamp\r\nstays lit",
+                                 {{field::Status, "W/D"}, {field::Replacement, "103"}}));
+            fx.addPatch(patchRow("103", "Queue", {{field::Recommended, "R"}, {"6 3", "Y"}}));
+            fx.addPatch(patchRow("104", "Console", {{field::Recommended, "R"}, {"6 3", "Y"}}));
+            for (int i = 0; i < 2; ++i) {
+                fx.add(table::OldFullOut, {{field::PatchNumber, "101"},
+                                           {field::Issue, "1"},
+                                           {field::Description, "Old"}});
+            }
+            for (int i = 0; i < 120; ++i) {
+                fx.addPatch(
+                    patchRow(QString::number(5000 + i), "Bulk", {{field::Application, "LCR"}}));
+            }
+            tx.commit();
         }
-        for (int i = 0; i < 120; ++i) {
-            fx.addPatch(patchRow(QString::number(5000 + i), "Bulk", {{field::Application, "LCR"}}));
-        }
-        tx.commit();
+        // The transaction has ended before the handle closes.
         fx.close();
     }
     CliResult run(const QStringList& args) {

@@ -18,19 +18,25 @@ namespace {
 class OldListCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        Transaction tx(fx.db().db());
-        // The summary record has no patch number: the Reset result begins with it.
-        add({{field::Description, "Data obtained from old.out dated x"},
-             {field::Application, "The updated access database"}});
-        add({{field::PatchNumber, "101"}, {field::Issue, "1"}, {"3 1", "Y"}, {"3 7 002", "I"}});
-        add({{field::PatchNumber, "101"}, {field::Issue, "2"}, {"3 1", "L"}});
-        add({{field::PatchNumber, "102"}, {field::Description, "Trunk fault"}, {"3 7 002", "Y"}});
-        add({{field::PatchNumber, "7"}, {field::Application, "DPNSS"}, {"3 1", "I"}});
-        add({{field::PatchNumber, "101"}, {field::Description, "Trunk again"}});
-        for (int i = 0; i < 110; ++i) {
-            add({{field::PatchNumber, QString::number(5000 + 2 * i)}, {field::Application, "LCR"}});
+        {
+            Transaction tx(fx.db().db());
+            // The summary record has no patch number: the Reset result begins with it.
+            add({{field::Description, "Data obtained from old.out dated x"},
+                 {field::Application, "The updated access database"}});
+            add({{field::PatchNumber, "101"}, {field::Issue, "1"}, {"3 1", "Y"}, {"3 7 002", "I"}});
+            add({{field::PatchNumber, "101"}, {field::Issue, "2"}, {"3 1", "L"}});
+            add({{field::PatchNumber, "102"},
+                 {field::Description, "Trunk fault"},
+                 {"3 7 002", "Y"}});
+            add({{field::PatchNumber, "7"}, {field::Application, "DPNSS"}, {"3 1", "I"}});
+            add({{field::PatchNumber, "101"}, {field::Description, "Trunk again"}});
+            for (int i = 0; i < 110; ++i) {
+                add({{field::PatchNumber, QString::number(5000 + 2 * i)},
+                     {field::Application, "LCR"}});
+            }
+            tx.commit();
         }
-        tx.commit();
+        // The transaction has ended before the handle closes.
         fx.close();
     }
     // A search takes only rows with an application text (its keyword test needs a value).
