@@ -86,9 +86,10 @@ public:
         }
         auto db = context.openDatabase();
         DataSource source(db->db(), QStringLiteral("Data1"));
+        DataSourceResult result(source, {});
+        source.needFields(result.fieldsRead(format == QLatin1String("status")));
         source.setRecordSource(options.query());
         source.refresh();
-        DataSourceResult result(source, {});
         // An empty result fails here, as the Save item does, and nothing is written.
         result.moveFirst();
         // The old list keeps rows that repeat the number before them.
@@ -163,7 +164,7 @@ public:
         options.reportPath = fixedpath::Report;
 
         auto db = context.openDatabase();
-        TableLookup lookup(db->db());
+        TableLookup lookup(db->db(), options.level);
         if (!summary) {
             const CheckOutcome outcome = check(listings.first(), lookup, options, context);
             deliver(context, output, outcome.report);
