@@ -67,17 +67,38 @@ QByteArray readFileBytes(const QString& path) {
 }
 
 void writeFileBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw describe(file, path);
+    FileWriter file(path);
+    file.write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    file.commit();
+}
+
+FileError fileOpenError(const QFileDevice& file, const QString& path) {
+    return describe(file, path);
+}
+
+FileWriter::FileWriter(const QString& path) : m_file(std::make_unique<QFile>(path)) {
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw describe(*m_file, path);
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        throw FileError(fileerr::DeviceIO, file.errorString());
+}
+
+FileWriter::~FileWriter() = default;
+
+void FileWriter::write(std::string_view bytes) {
+    const auto size = static_cast<qint64>(bytes.size());
+    if (m_file->write(bytes.data(), size) != size) {
+        throw FileError(fileerr::DeviceIO, m_file->errorString());
+    }
+}
+
+void FileWriter::commit() {
+    if (!m_file->flush()) {
+        throw FileError(fileerr::DeviceIO, m_file->errorString());
     }
     // A full disk or a lost network share can show only when the file is closed.
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        throw FileError(fileerr::DeviceIO, file.errorString());
+    m_file->close();
+    if (m_file->error() != QFileDevice::NoError) {
+        throw FileError(fileerr::DeviceIO, m_file->errorString());
     }
 }
 

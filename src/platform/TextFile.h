@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/Error.h"
+
+class QFile;
+class QFileDevice;
 
 namespace wendle {
 
@@ -32,6 +36,27 @@ constexpr int PathNotFound = 76;      // "Path not found"
 // Whole-file reads and writes; both throw FileError with a message fit for a message box.
 QByteArray readFileBytes(const QString& path);
 void writeFileBytes(const QString& path, const QByteArray& bytes);
+
+// The error that a failed open of a file reports, as the reads and writes here give it.
+FileError fileOpenError(const QFileDevice& file, const QString& path);
+
+// A file written a piece at a time, for output too large to hold at once; writeFileBytes
+// writes through it too, so every file the program writes goes the same way. The file is
+// complete only once commit() succeeded; a failure that shows only when the file is closed
+// is reported there. Throws FileError.
+class FileWriter {
+public:
+    explicit FileWriter(const QString& path);
+    ~FileWriter();
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    std::unique_ptr<QFile> m_file;
+};
 
 // Reads a Windows-1252 text file as decoded lines.
 QStringList readTextLines(const QString& path);
