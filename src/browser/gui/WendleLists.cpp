@@ -88,19 +88,21 @@ void Wendle::checkPatchList(QAction* item, const SoftwareLevel* level) {
         return;
     }
     const QString report = mapFixedPath(fixedpath::Report);
-    bool aborted = false;
+    CheckOutcome outcome;
     {
         BusyPointer busy(m_dialogs);
-        const CheckOutcome outcome =
+        outcome =
             checkListingFile(listing, report, *lookup,
                              CheckOptions{m_settings.supportEmail(), fixedpath::Report, level});
         lookup.reset();  // ends its read of the table before Reset reads it
         m_errorCount = static_cast<qint16>(outcome.failures);
-        aborted = outcome.aborted;
         CmdReset_Click();
     }
+    if (outcome.listingRefused) {
+        m_dialogs.messageBox(outcome.failure, QString(), Dialogs::Icon::Exclamation);
+    }
     // A check that gave up shows nothing more.
-    if (!aborted) {
+    if (!outcome.aborted) {
         if (!m_report || !m_report->isVisible()) {
             m_report = new frmBlank(this);
             registerWindow(m_report);
