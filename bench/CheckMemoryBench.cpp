@@ -17,6 +17,7 @@
 
 #include "BenchDatabase.h"
 #include "database/PatchDatabase.h"
+#include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "platform/TextFile.h"
 
@@ -34,10 +35,10 @@ QByteArray unit(Shape shape) {
     switch (shape) {
         case PatchLines: {
             QByteArray out;
-            Statement st(bench::filledDatabase().db(),
-                         QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                             .arg(quoteIdentifier(QStringLiteral("PATCH NUMBER")),
-                                  quoteIdentifier(QStringLiteral("FULL OUT"))));
+            Statement st(
+                bench::filledDatabase().db(),
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                    .arg(quoteIdentifier(field::PatchNumber), quoteIdentifier(table::FullOut)));
             int line = 0;
             while (st.step()) {
                 const QByteArray number = st.text(0).toLatin1();
