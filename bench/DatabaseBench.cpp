@@ -50,7 +50,9 @@ BENCHMARK(BM_JetLikeMatch)->DenseRange(0, 3);
 // The contains test over every description of a 25,000-row table.
 void BM_ContainsScan(benchmark::State& state) {
     Database& db = filledDatabase().db();
-    Statement st(db, "SELECT count(*) FROM \"FULL OUT\" WHERE wlike(?1, DESCRIPTION)");
+    Statement st(db,
+                 QStringLiteral("SELECT count(*) FROM %1 WHERE wlike(?1, %2)")
+                     .arg(quoteIdentifier(table::FullOut), quoteIdentifier(field::Description)));
     for (auto _ : state) {
         st.reset();
         st.bind(1, containsPattern(QStringLiteral("routing")));
@@ -91,8 +93,10 @@ BENCHMARK(BM_SearchDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_OldStatusLookup(benchmark::State& state) {
     Database& db = filledDatabase().db();
     Statement pick(db,
-                   "SELECT \"PATCH NUMBER\", CLASS, ISSUE FROM \"FULL OUT\" "
-                   "WHERE \"PATCH NUMBER\" IS NOT NULL ORDER BY rowid LIMIT 1 OFFSET 12000");
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL ORDER BY rowid "
+                                  "LIMIT 1 OFFSET 12000")
+                       .arg(quoteIdentifiers({field::PatchNumber, field::Class, field::Issue}),
+                            quoteIdentifier(table::FullOut), quoteIdentifier(field::PatchNumber)));
     pick.step();
     const Query q = statusLookupQuery(pick.text(0), pick.text(1), pick.text(2));
     DataSource data2(db, QStringLiteral("Data2"));
@@ -205,7 +209,7 @@ void BM_InsertRowsOnly(benchmark::State& state) {
     scan.run([&rows](const PatchRecord& r) { rows.push_back(fullOutValues(r)); });
     for (auto _ : state) {
         Transaction tx(db->db());
-        db->db().exec("DELETE FROM \"FULL OUT\"");
+        db->db().exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table::FullOut));
         TableWriter writer(db->db(), table::FullOut, fullOutFields());
         for (const QStringList& row : rows) {
             writer.write(row);

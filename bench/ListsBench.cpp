@@ -8,6 +8,7 @@
 #include "browser/SearchFilter.h"
 #include "database/DataSource.h"
 #include "database/PatchDatabase.h"
+#include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "lists/ListFiles.h"
 #include "lists/ListedResult.h"
@@ -28,9 +29,10 @@ constexpr int kListingLines = 2000;
 const QByteArray& listing() {
     static const QByteArray bytes = [] {
         QByteArray out = "LPAT\r\nPATCH ISS C STATUS\r\n----- --- - ------\r\n\r\n";
+        const QString number = quoteIdentifier(field::PatchNumber);
         Statement st(bench::filledDatabase().db(),
-                     "SELECT \"PATCH NUMBER\" FROM \"FULL OUT\" WHERE \"PATCH NUMBER\" "
-                     "NOT GLOB '*[^0-9]*' ORDER BY rowid");
+                     QStringLiteral("SELECT %1 FROM %2 WHERE %1 NOT GLOB '*[^0-9]*' ORDER BY rowid")
+                         .arg(number, quoteIdentifier(table::FullOut)));
         int line = 4;
         while (line < kListingLines && st.step()) {
             const QByteArray number =

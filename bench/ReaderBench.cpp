@@ -1,8 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
 #include <string_view>
 
 #include "DemoData.h"
+#include "platform/InputFile.h"
+#include "platform/TextFile.h"
 #include "update/DocumentReader.h"
 #include "update/DocumentScan.h"
 
@@ -50,6 +53,21 @@ void BM_ScanOldPatchDocument(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.size());
 }
 BENCHMARK(BM_ScanOldPatchDocument)->Unit(benchmark::kMillisecond);
+
+// What the run pays before the scan: the document read whole from its file (in the page
+// cache), as import and the Update item read it, and checked unchanged afterwards.
+void BM_ReadDocumentFile(benchmark::State& state) {
+    const QByteArray& doc = document(false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fullyav.out"));
+    writeFileBytes(path, doc);
+    for (auto _ : state) {
+        const QByteArray read = InputFile(path).readAll();
+        benchmark::DoNotOptimize(read.constData());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.size());
+}
+BENCHMARK(BM_ReadDocumentFile)->Unit(benchmark::kMillisecond);
 
 // The status tests alone over every line: the part every line of the document pays.
 void BM_ClassifyEveryLine(benchmark::State& state) {

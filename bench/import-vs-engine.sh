@@ -29,7 +29,7 @@ awk 'BEGIN { n = 0 }
     echo "PRAGMA key='$WENDLE_DB_PASSWORD';"
     echo "BEGIN;"
     sqlcipher "$work/full.db" "PRAGMA key='$WENDLE_DB_PASSWORD';" ".mode insert 'FULL OUT'" \
-        "SELECT * FROM \"FULL OUT\" ORDER BY rowid;" | grep -v '^ok$'
+        "SELECT * FROM [FULL OUT] ORDER BY rowid;" | grep -v '^ok$'
     echo "COMMIT;"
 } >"$work/bare.sql"
 

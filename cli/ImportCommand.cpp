@@ -5,8 +5,7 @@
 #include "Commands.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
-#include "platform/FileError.h"
-#include "platform/MappedFile.h"
+#include "platform/InputFile.h"
 #include "update/UpdateRun.h"
 
 namespace wendle::cli {
@@ -40,12 +39,10 @@ public:
         if (operands.size() != 1) {
             throw CliError(QStringLiteral("import needs one document"));
         }
-        // Waiting on a FIFO would hold the import up for good.
-        if (!specialFileKind(operands.first()).isEmpty()) {
-            throw openFailure(operands.first(), FileAccess::Read, QString());
-        }
-        const MappedFile file(operands.first());
-        const std::string_view document = file.bytes();
+        // Read whole before the run writes anything: a document cut or rewritten by another
+        // program meanwhile is reported, never read past its end.
+        const QByteArray bytes = InputFile(operands.first()).readAll();
+        const std::string_view document(bytes.constData(), static_cast<size_t>(bytes.size()));
         auto db = context.openDatabase();
 
         // A progress line on a terminal only; scripts get the summary alone.

@@ -1,7 +1,9 @@
 // wendle-cli list and check: the Save items' files and the switch listing check, from the
 // same core code the windows use.
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 #include "Commands.h"
 #include "Tsv.h"
@@ -15,22 +17,63 @@
 #include "lists/PatchListCheck.h"
 #include "lists/TableLookup.h"
 #include "platform/FixedPath.h"
+#include "platform/InputFile.h"
+#include "platform/OutputFile.h"
 #include "platform/TextFile.h"
 
 namespace wendle::cli {
 namespace {
 
-QByteArray readAll(std::istream& in) {
-    QByteArray bytes;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, in.gcount());
+// Standard input may be a pipe that never ends; no switch listing comes near this.
+constexpr qint64 kStandardInputLimit = qint64(1) << 30;
+
+// One listing to check: a file, or standard input for "-". A file is refused here, before
+// anything is written, when it cannot be opened or is no regular file.
+class ListingInput {
+public:
+    ListingInput(const QString& name, std::istream* in) : m_name(name), m_in(in) {
+        if (name == QLatin1String("-")) {
+            return;
+        }
+        m_file.emplace(name);  // its errors name the listing
     }
-    if (in.bad()) {
-        throw CliError(QStringLiteral("cannot read standard input"));
+    const QString& name() const { return m_name; }
+
+    // The whole listing to the check, a piece at a time; failures name the listing.
+    void feed(ListingCheck& check) {
+        if (m_file) {
+            feedListing(*m_file, check);
+            return;
+        }
+        std::vector<char> buffer(size_t(1) << 16);
+        qint64 total = 0;
+        while (!check.aborted()) {
+            m_in->read(buffer.data(), std::streamsize(buffer.size()));
+            const std::streamsize n = m_in->gcount();
+            if (n <= 0) {
+                break;
+            }
+            total += n;
+            if (total > kStandardInputLimit) {
+                throw CliError(
+                    QStringLiteral("standard input gave more than 1 GiB, far more "
+                                   "than a switch listing; the check stopped there"));
+            }
+            check.feed(std::string_view(buffer.data(), size_t(n)));
+            if (!*m_in) {
+                break;  // its end
+            }
+        }
+        if (m_in->bad()) {
+            throw CliError(QStringLiteral("cannot read standard input"));
+        }
     }
-    return bytes;
-}
+
+private:
+    QString m_name;
+    std::istream* m_in;
+    std::optional<InputFile> m_file;
+};
 
 // The bytes to FILE, or as they are to standard output.
 void deliver(Context& context, const QString& output, const QByteArray& bytes) {
@@ -86,9 +129,10 @@ public:
         }
         auto db = context.openDatabase();
         DataSource source(db->db(), QStringLiteral("Data1"));
+        DataSourceResult result(source, {});
+        source.needFields(result.fieldsRead(format == QLatin1String("status")));
         source.setRecordSource(options.query());
         source.refresh();
-        DataSourceResult result(source, {});
         // An empty result fails here, as the Save item does, and nothing is written.
         result.moveFirst();
         // The old list keeps rows that repeat the number before them.
@@ -163,10 +207,23 @@ public:
         options.reportPath = fixedpath::Report;
 
         auto db = context.openDatabase();
-        TableLookup lookup(db->db());
+        TableLookup lookup(db->db(), options.level);
         if (!summary) {
-            const CheckOutcome outcome = check(listings.first(), lookup, options, context);
-            deliver(context, output, outcome.report);
+            // The report goes out as the check writes it, so memory does not grow with it.
+            ListingInput listing(listings.first(), context.in);
+            if (output.isEmpty()) {
+                const CheckOutcome outcome =
+                    check(listing, lookup, options, [&context](std::string_view bytes) {
+                        context.out.write(bytes.data(), std::streamsize(bytes.size()));
+                    });
+                return outcome.needsAttention() ? 1 : 0;
+            }
+            // Put in place only after a check that did not fail.
+            OutputFile report(output);
+            const CheckOutcome outcome =
+                check(listing, lookup, options,
+                      [&report](std::string_view bytes) { report.write(bytes); });
+            report.commit();
             return outcome.needsAttention() ? 1 : 0;
         }
 
@@ -182,7 +239,8 @@ public:
         for (const QString& listing : listings) {
             CheckOutcome outcome;
             try {
-                outcome = check(listing, lookup, options, context);
+                ListingInput input(listing, context.in);
+                outcome = check(input, lookup, options, [](std::string_view) {});
             } catch (const std::exception& e) {
                 // One unreadable listing does not hold up the others.
                 write(context.err, QStringLiteral("wendle-cli: ") + QString::fromUtf8(e.what()) +
@@ -207,17 +265,16 @@ public:
     }
 
 private:
-    static CheckOutcome check(const QString& listing, PatchLookup& lookup,
-                              const CheckOptions& options, const Context& context) {
-        // The read's own message names the listing.
-        const QByteArray bytes =
-            listing == QLatin1String("-") ? readAll(*context.in) : readFileBytes(listing);
-        CheckOutcome outcome = checkListing(
-            std::string_view(bytes.constData(), size_t(bytes.size())), lookup, options);
+    static CheckOutcome check(ListingInput& listing, PatchLookup& lookup,
+                              const CheckOptions& options, ReportSink report) {
+        ListingCheck check(lookup, options, std::move(report));
+        listing.feed(check);
+        CheckOutcome outcome = check.finish();
         // The window passes over failed lookups; a script must not take such a report for
         // a clean one.
         if (outcome.failures > 0) {
-            throw CliError(listing + QStringLiteral(": %1 lookups failed: ").arg(outcome.failures) +
+            throw CliError(listing.name() +
+                           QStringLiteral(": %1 lookups failed: ").arg(outcome.failures) +
                            outcome.failure);
         }
         return outcome;

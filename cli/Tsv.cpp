@@ -2,6 +2,7 @@
 
 #include "CliCommand.h"
 #include "database/DataSource.h"
+#include "database/Schema.h"
 #include "database/Sqlite.h"
 
 namespace wendle::cli {
@@ -61,6 +62,7 @@ void writeTsv(std::ostream& out, Statement& st) {
 }
 
 void writeTsv(std::ostream& out, const Database& db, const Query& query) {
+    requireTable(db, query.table, query.fields);
     Statement st(db, query.selectSql(QStringLiteral("*")));
     query.bindTo(st);
     writeTsv(out, st);

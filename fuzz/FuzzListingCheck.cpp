@@ -189,6 +189,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(plain.report.toStdString() == header + ref.report);
     require(plain.patchLines == ref.patchLines);
 
+    // Fed a piece at a time, split where the input's length says, the report is the same.
+    const size_t piece = 1 + size % 13;
+    QByteArray pieced;
+    ListingCheck check(lookup, options, [&pieced](std::string_view bytes) {
+        pieced.append(bytes.data(), qsizetype(bytes.size()));
+    });
+    for (size_t at = 0; at < listing.size(); at += piece) {
+        check.feed(listing.substr(at, piece));
+    }
+    require(check.finish().patchLines == plain.patchLines && pieced == plain.report);
+
     // With a level the report only grows, by the recommended patches not listed.
     options.level = &currentLevels()[16];
     const CheckOutcome withLevel = checkListing(listing, lookup, options);

@@ -14,6 +14,8 @@ find "$root"/{src,app,cli,tests,bench,fuzz,tools} \( -name '*.cpp' -o -name '*.h
 # Tests must never touch a real user's settings or database; their home goes when the run
 # ends, however it ends.
 scratch_home="$(mktemp -d)"
+# Run as root, some tests drop to nobody, who must be able to pass through to their files.
+chmod 0711 "$scratch_home"
 trap 'rm -rf "$scratch_home"' EXIT
 export HOME="$scratch_home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"

@@ -1,7 +1,6 @@
 #include "browser/Loadpatch.h"
 
 #include "database/Schema.h"
-#include "database/Sqlite.h"
 
 namespace wendle {
 
@@ -9,9 +8,9 @@ Query loadpatchQuery(const QString& patchNumber, const QString& issue) {
     Query q;
     q.table = table::Loadpatch;
     q.where = QStringLiteral("wlike(?1, %1) AND wlike(?2, %2)")
-                  .arg(quoteIdentifier(field::PatchNumber), quoteIdentifier(field::Issue));
+                  .arg(q.field(field::PatchNumber), q.field(field::Issue));
     q.params << patchNumber << issue;
-    q.orderBy = quoteIdentifier(field::Software) + QStringLiteral(" COLLATE NOCASE");
+    q.orderBy = q.field(field::Software) + QStringLiteral(" COLLATE NOCASE");
     return q;
 }
 

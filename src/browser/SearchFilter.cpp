@@ -47,11 +47,11 @@ constexpr std::array<StatusItem, kStatusCount> kStatuses{{
 
 const QChar kQuote = QLatin1Char('"');
 
-// "(wlike(?n, "A") OR wlike(?n, "B") …)": the value occurs in at least one of the fields.
-QString anyField(int param, const QStringList& fields) {
+// "(wlike(?n, [A]) OR wlike(?n, [B]) …)": the value occurs in at least one of the fields.
+QString anyField(Query& q, int param, const QStringList& fields) {
     QStringList terms;
     for (const QString& f : fields) {
-        terms << QStringLiteral("wlike(?%1, %2)").arg(param).arg(quoteIdentifier(f));
+        terms << QStringLiteral("wlike(?%1, %2)").arg(param).arg(q.field(f));
     }
     return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
@@ -208,12 +208,12 @@ Query SearchFilter::searchQuery() const {
         textFields << field::Flags;
     }
     textFields << field::Application << field::Description;
-    conditions << anyField(1, textFields);
+    conditions << anyField(q, 1, textFields);
     q.params << containsPattern(searchString);
-    conditions << anyField(2, {field::Product, field::Application, field::Description});
+    conditions << anyField(q, 2, {field::Product, field::Application, field::Description});
     q.params << containsPattern(applicationKeyword);
     if (statusFilters) {
-        conditions << anyField(3, {field::Recommended});
+        conditions << anyField(q, 3, {field::Recommended});
         q.params << containsPattern(recommended ? QStringLiteral("R") : QString());
     }
     if (const SoftwareLevel* chosen = chosenLevel()) {
@@ -221,20 +221,20 @@ Query SearchFilter::searchQuery() const {
         // The old table has no Incorporated option: there an "I" cell never counts.
         if (statusFilters && incorporated) {
             q.params << containsPattern(QStringLiteral("*"));
-            conditions << anyField(static_cast<int>(q.params.size()), {column});
+            conditions << anyField(q, static_cast<int>(q.params.size()), {column});
         } else {
             q.params << containsPattern(QStringLiteral("Y"))
                      << containsPattern(QStringLiteral("L"));
             conditions << QStringLiteral("(wlike(?%1, %3) OR wlike(?%2, %3))")
                               .arg(q.params.size() - 1)
                               .arg(q.params.size())
-                              .arg(quoteIdentifier(column));
+                              .arg(q.field(column));
         }
     }
     if (statusFilters) {
         // Eleven terms: an unticked item tests for a blank, which no status holds.
         QStringList statusTerms;
-        const QString status = quoteIdentifier(field::Status);
+        const QString status = q.field(field::Status);
         for (int i = 0; i <= kStatusCount; ++i) {
             const bool ticked = i < kStatusCount ? statuses[i] : statusAll;
             const QString value = !ticked            ? QStringLiteral(" ")
@@ -253,8 +253,8 @@ Query SearchFilter::searchQuery() const {
 Query SearchFilter::resetQuery() const {
     Query q;
     q.table = m_table->table;
-    q.where =
-        anyField(1, {field::PatchNumber, field::Product, field::Application, field::Description});
+    q.where = anyField(
+        q, 1, {field::PatchNumber, field::Product, field::Application, field::Description});
     q.params << containsPattern(searchString);
     return q;
 }

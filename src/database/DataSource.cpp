@@ -1,6 +1,7 @@
 #include "database/DataSource.h"
 
 #include "database/DbError.h"
+#include "database/Schema.h"
 #include "database/Sqlite.h"
 
 namespace wendle {
@@ -10,21 +11,29 @@ DataSource::DataSource(Database& db, QString name, QObject* parent)
 
 void DataSource::setRecordSource(const Query& query) { m_source = query; }
 
+void DataSource::needFields(const QStringList& fields) {
+    for (const QString& f : fields) {
+        if (!m_needed.contains(f, Qt::CaseInsensitive)) {
+            m_needed << f;
+        }
+    }
+}
+
+void DataSource::verify() const { requireTable(m_db, m_source.table, m_source.fields + m_needed); }
+
 void DataSource::refresh() {
     // Fail before touching the current result, so a bad statement leaves it as it was.
+    const QStringList names = requireTable(m_db, m_source.table, m_source.fields + m_needed);
     Statement st(m_db, m_source.selectSql(QStringLiteral("rowid")));
     m_source.bindTo(st);
     std::vector<int64_t> ids;
     while (st.step()) {
         ids.push_back(st.int64(0));
     }
-    Statement columns(m_db, QStringLiteral("SELECT * FROM ") + quoteIdentifier(m_source.table) +
-                                QStringLiteral(" LIMIT 0"));
-    m_fieldNames.clear();
+    m_fieldNames = names;
     m_fieldIndex.clear();
-    for (int c = 0; c < columns.columnCount(); ++c) {
-        m_fieldNames << columns.columnName(c);
-        m_fieldIndex.insert(columns.columnName(c).toLower(), c);
+    for (int c = 0; c < names.size(); ++c) {
+        m_fieldIndex.insert(names.at(c).toLower(), c);
     }
     m_rowIds = std::move(ids);
     m_resultTable = m_source.table;
@@ -96,7 +105,7 @@ const QStringList& DataSource::currentRow() const {
 QString DataSource::field(const QString& name) const {
     const auto it = m_fieldIndex.constFind(name.toLower());
     if (it == m_fieldIndex.constEnd()) {
-        throw DbError(dberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        throw missingFields(m_resultTable, {name});
     }
     const QStringList& row = currentRow();
     return it.value() < row.size() ? row.at(it.value()) : QString();

@@ -27,6 +27,12 @@ public:
     const QString& name() const { return m_name; }
     void setRecordSource(const Query& query);  // takes effect at the next refresh
     const Query& recordSource() const { return m_source; }
+    // Fields read from every result besides those a record source names: the owner's bound
+    // boxes. A refresh fails, naming them, over a table that lacks any.
+    void needFields(const QStringList& fields);
+    // Throws DbError, as a refresh would, unless the record source's table is a table with
+    // every field the source and its owner need. Runs no query.
+    void verify() const;
     void refresh();
 
     int recordCount() const { return static_cast<int>(m_rowIds.size()); }
@@ -62,6 +68,7 @@ private:
     Database& m_db;
     QString m_name;
     Query m_source;
+    QStringList m_needed;
     QString m_resultTable;  // the table of the current result, which a new source may not be
     std::vector<int64_t> m_rowIds;
     int m_index = 0;

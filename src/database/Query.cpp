@@ -4,6 +4,19 @@
 
 namespace wendle {
 
+QString Query::field(const QString& name) {
+    need({name});
+    return quoteIdentifier(name);
+}
+
+void Query::need(const QStringList& names) {
+    for (const QString& name : names) {
+        if (!fields.contains(name, Qt::CaseInsensitive)) {
+            fields << name;
+        }
+    }
+}
+
 QString Query::selectSql(const QString& columns) const {
     QString sql =
         QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + quoteIdentifier(table);

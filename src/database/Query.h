@@ -15,8 +15,17 @@ struct Query {
     QString where;
     QStringList params;
     QString orderBy;
+    // The table's fields that the statement names or that its reader needs. The table is
+    // checked for them before the statement runs, so one that lacks a field fails by name
+    // rather than giving an answer.
+    QStringList fields;
 
-    static Query wholeTable(const QString& table) { return Query{table, {}, {}, {}}; }
+    static Query wholeTable(const QString& table) { return Query{table, {}, {}, {}, {}}; }
+    // A field's name for the condition or the order, noted among the fields.
+    QString field(const QString& name);
+    // Fields the reader of the result needs besides those the statement names.
+    void need(const QStringList& names);
+
     QString selectSql(const QString& columns) const;
     // Binds params to ?1, ?2 … of a statement prepared from selectSql.
     void bindTo(Statement& statement) const;

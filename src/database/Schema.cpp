@@ -1,5 +1,7 @@
 #include "database/Schema.h"
 
+#include <QDir>
+
 #include "database/SoftwareLevel.h"
 #include "database/Sqlite.h"
 
@@ -61,6 +63,48 @@ QStringList fieldsOf(const QString& tableName) {
         return lastUpdateChangesFields();
     }
     return {};
+}
+
+QStringList requireTable(const Database& db, const QString& tableName, const QStringList& needed) {
+    Statement kind(db,
+                   "SELECT type FROM sqlite_master WHERE name = ?1 COLLATE NOCASE AND type IN "
+                   "('table', 'view')");
+    kind.bind(1, tableName);
+    const QString file = QDir::toNativeSeparators(db.path());
+    if (!kind.step()) {
+        throw DbError(dberr::TableNotFound,
+                      QStringLiteral("Could not find table '%1' in '%2'.").arg(tableName, file));
+    }
+    if (kind.text(0) != QLatin1String("table")) {
+        throw DbError(dberr::TableNotFound,
+                      QStringLiteral("'%1' in '%2' is a view, not a table.").arg(tableName, file));
+    }
+    Statement columns(db, QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName) +
+                              QStringLiteral(" LIMIT 0"));
+    QStringList fields;
+    for (int c = 0; c < columns.columnCount(); ++c) {
+        fields << columns.columnName(c);
+    }
+    QStringList missing;
+    for (const QString& f : needed) {
+        if (!fields.contains(f, Qt::CaseInsensitive) && !missing.contains(f, Qt::CaseInsensitive)) {
+            missing << f;
+        }
+    }
+    if (!missing.isEmpty()) {
+        throw missingFields(tableName, missing);
+    }
+    return fields;
+}
+
+DbError missingFields(const QString& tableName, const QStringList& fields) {
+    const QString names =
+        QLatin1Char('\'') + fields.join(QStringLiteral("', '")) + QLatin1Char('\'');
+    return DbError(
+        dberr::ItemNotFound,
+        QStringLiteral("Item not found in this collection: table '%1' has no %2 %3.")
+            .arg(tableName, fields.size() == 1 ? QStringLiteral("field") : QStringLiteral("fields"),
+                 names));
 }
 
 void recreateTable(Database& db, const QString& tableName, const QStringList& fields) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "database/DbError.h"
+
 namespace wendle {
 
 class Database;
@@ -49,6 +51,15 @@ QStringList firmwareFields();  // ten fields; the firmware grid lays out ten col
 // KIND, PATCH NUMBER, ISSUE, CLASS, OLD VALUE, NEW VALUE, DESCRIPTION, RECOMMENDED
 QStringList lastUpdateChangesFields();
 QStringList fieldsOf(const QString& tableName);  // empty for a table we do not define
+
+// The fields of a table as the database names them, in table order, once it is known that
+// the table is there, is a table and not a view (a view has no row order of its own), and
+// holds every needed field (names ignore letter case). Otherwise throws DbError naming the
+// table and what it lacks, so that nothing reads a table that would answer wrongly.
+QStringList requireTable(const Database& db, const QString& tableName,
+                         const QStringList& needed = {});
+// "Item not found in this collection." naming the table and the fields it lacks.
+DbError missingFields(const QString& tableName, const QStringList& fields);
 
 // The four tables, every field TEXT. Drops nothing: for a new database.
 void createSchema(Database& db);

@@ -216,9 +216,24 @@ void Transaction::commit() {
 }
 
 QString quoteIdentifier(const QString& name) {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    // The engine takes a double-quoted name that matches no field for a text, so a statement
+    // naming a field the table lacks would run and answer wrongly; a bracketed name is always
+    // a name. Brackets have no escape, and no Jet name holds a closing one.
+    if (name.contains(QLatin1Char(']'))) {
+        throw DbError(
+            dberr::InvalidName,
+            QStringLiteral("'%1' cannot be a table or field name: it holds ']'.").arg(name));
+    }
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+QString quoteIdentifiers(const QStringList& names) {
+    QStringList quoted;
+    quoted.reserve(names.size());
+    for (const QString& name : names) {
+        quoted << quoteIdentifier(name);
+    }
+    return quoted.join(QStringLiteral(", "));
 }
 
 }  // namespace wendle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,7 +98,10 @@ private:
     bool m_done = false;
 };
 
-// Quotes an identifier from our own schema for SQL text ("FULL OUT" → "\"FULL OUT\"").
+// A table or field name for SQL text ("FULL OUT" → "[FULL OUT]"). Every name in every
+// statement goes through here. Throws DbError for a name holding ']'.
 QString quoteIdentifier(const QString& name);
+// Names joined for a column list: "[PATCH NUMBER], [ISSUE]".
+QString quoteIdentifiers(const QStringList& names);
 
 }  // namespace wendle

@@ -4,13 +4,18 @@
 
 #include "database/JetLike.h"
 #include "database/Schema.h"
-#include "database/Sqlite.h"
 
 namespace wendle {
 namespace {
 
-QString byText(const QString& fieldName) {
-    return quoteIdentifier(fieldName) + QStringLiteral(" COLLATE NOCASE");
+QString byText(Query& q, const QString& fieldName) {
+    return q.field(fieldName) + QStringLiteral(" COLLATE NOCASE");
+}
+
+// What Find searches, in its order; the window needs them all from the start.
+QStringList findFields() {
+    return {field::Card, field::PwaCode,     field::FirmwareName,   field::FirmVersion,
+            field::Prom, field::PromVersion, field::ReasonForChange};
 }
 
 // Width factors in tenths, columns 0 to 9; 0 hides a column.
@@ -20,19 +25,23 @@ constexpr std::array<int, kFirmwareGridColumns> kWidthTenths{19, 15, 15, 15, 23,
 
 QString allCardsCaption() { return QStringLiteral("ALL"); }
 
-Query firmwareTableQuery() { return Query::wholeTable(table::Firmware); }
+Query firmwareTableQuery() {
+    Query q = Query::wholeTable(table::Firmware);
+    q.need(findFields());
+    return q;
+}
 
 Query firmwareCardQuery(const std::vector<CardEntry>& cards, int index) {
     Query q = firmwareTableQuery();
-    q.where = QStringLiteral("wlike(?1, %1)").arg(quoteIdentifier(field::Card));
+    q.where = QStringLiteral("wlike(?1, %1)").arg(q.field(field::Card));
     if (index == kAllCardsIndex) {
         q.params << containsPattern(QString());
-        q.orderBy = byText(field::Card);
+        q.orderBy = byText(q, field::Card);
         return q;
     }
     q.params << containsPattern(cards.at(static_cast<size_t>(index)).pattern);
     if (index >= kUnsortedCardEntries) {
-        q.orderBy = byText(field::PwaCode);
+        q.orderBy = byText(q, field::PwaCode);
     }
     return q;
 }
@@ -40,13 +49,12 @@ Query firmwareCardQuery(const std::vector<CardEntry>& cards, int index) {
 Query firmwareFindQuery(const QString& answer) {
     Query q = firmwareTableQuery();
     QStringList terms;
-    for (const QString& f : {field::Card, field::PwaCode, field::FirmwareName, field::FirmVersion,
-                             field::Prom, field::PromVersion, field::ReasonForChange}) {
-        terms << QStringLiteral("wlike(?1, %1)").arg(quoteIdentifier(f));
+    for (const QString& f : findFields()) {
+        terms << QStringLiteral("wlike(?1, %1)").arg(q.field(f));
     }
     q.where = QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     q.params << containsPattern(answer);
-    q.orderBy = byText(field::PwaCode);
+    q.orderBy = byText(q, field::PwaCode);
     return q;
 }
 

@@ -36,6 +36,21 @@ ListRow DataSourceResult::row() const {
     return r;
 }
 
+QStringList DataSourceResult::fieldsRead(bool wholeRows) const {
+    QStringList fields{field::PatchNumber};
+    if (!wholeRows) {
+        return fields;
+    }
+    fields << field::Issue << field::Class << field::Description;
+    if (!m_rowStatus) {
+        fields << field::Status;
+    }
+    if (const SoftwareLevel* level = m_chosenLevel ? m_chosenLevel() : nullptr) {
+        fields << level->column();
+    }
+    return fields;
+}
+
 QString DataSourceResult::levelCaption() const {
     const SoftwareLevel* level = m_chosenLevel ? m_chosenLevel() : nullptr;
     return level ? level->captionText() : QString();

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -60,6 +61,9 @@ public:
     QString patchNumber() const override;
     ListRow row() const override;
     QString levelCaption() const override;
+    // The fields read of each row: the patch number alone, or (wholeRows) every field that
+    // row() reads for the level chosen now.
+    QStringList fieldsRead(bool wholeRows) const;
 
 private:
     DataSource& source() const;

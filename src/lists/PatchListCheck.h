@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace wendle {
 
+class InputFile;
 struct SoftwareLevel;
 
 // A row of FULL OUT as the check reads it.
@@ -55,7 +59,7 @@ struct CheckOptions {
 inline constexpr int kCheckFailureLimit = 100;
 
 struct CheckOutcome {
-    QByteArray report;  // every line in the single-byte code page, ending in CR LF
+    QByteArray report;  // checkListing only: every line in the single-byte code page, with CR LF
     int patchLines = 0;
     int ok = 0;
     int update = 0;
@@ -65,18 +69,74 @@ struct CheckOutcome {
     int failures = 0;
     bool aborted = false;
     QString failure;  // the last failure's description
+    // The listing was refused or cut short while it was read (not a regular file, changed
+    // meanwhile): the check gave up on it for a reason the user must be told.
+    bool listingRefused = false;
 
     // A finding that asks for work on the switch: update, withdrawn or higher issue.
     bool needsAttention() const { return update + withdrawn + higherIssue > 0; }
 };
 
-// Checks a switch's patch listing (file bytes) against the patch table. A failing lookup is
-// counted and passed over; at the limit the check gives up with the report written so far.
+// Takes the report a piece at a time, in order; throws FileError when it cannot.
+using ReportSink = std::function<void(std::string_view bytes)>;
+
+// The check of a listing fed to it a piece at a time, writing the report as it goes. It keeps
+// no more of a line than the positions it examines, so its memory stays the same whatever
+// the size of the listing or the length of its lines. A failing lookup is counted and passed
+// over; at the limit, or once the report cannot be written, the check gives up with the
+// report written so far.
+class ListingCheck {
+public:
+    // Writes the three header lines at once.
+    ListingCheck(PatchLookup& lookup, const CheckOptions& options, ReportSink report);
+
+    // Any piece of the listing: a line or its end may be split anywhere.
+    void feed(std::string_view bytes);
+    // Gives up as at the failure limit, for a listing that cannot be read on.
+    void giveUp(const QString& failure);
+    bool aborted() const { return m_out.aborted; }
+    // The end of the listing: its last line, then the recommended patches of the level.
+    CheckOutcome finish();
+
+private:
+    // The first bytes of a line: all that is examined of it.
+    struct Head {
+        std::array<char, 12> bytes{};
+        size_t size = 0;
+        std::string_view view() const { return {bytes.data(), size}; }
+    };
+
+    void take(std::string_view piece);
+    void endLine();
+    void write(std::string_view bytes);
+    void writeLine(const QString& text);
+    void fail(const QString& message);
+    void checkPatchLine(std::string_view line);
+    void listMissingRecommended(const SoftwareLevel& level);
+
+    PatchLookup& m_lookup;
+    const CheckOptions& m_options;
+    ReportSink m_report;
+    CheckOutcome m_out;
+    QSet<QString> m_listed;  // the listing's patch numbers, kept only for the level's list
+    Head m_line;             // the line being read
+    bool m_lineStarted = false;
+    bool m_afterCr = false;  // the last piece ended in a CR: an LF first in the next is its pair
+    int m_blockLeft = 0;     // lines of an LPAT block still to copy to the report
+    Head m_blockLast;        // the block's last line so far, examined if the listing ends in it
+};
+
+// Feeds the whole listing file to the check, and checks the file did not change meanwhile.
+// Throws FileError; the check then holds what was fed before.
+void feedListing(InputFile& listing, ListingCheck& check);
+
+// Checks a switch's patch listing held in memory (file bytes); the report is the outcome's.
 CheckOutcome checkListing(std::string_view listing, PatchLookup& lookup,
                           const CheckOptions& options);
 
-// The check as the window runs it: reads the listing file and writes the report file. An
-// unreadable listing or an unwritable report gives up like the failure limit does.
+// The check as the window runs it: reads the listing file and writes the report file, a
+// piece at a time. An unreadable listing or an unwritable report gives up like the failure
+// limit does.
 CheckOutcome checkListingFile(const QString& listingPath, const QString& reportPath,
                               PatchLookup& lookup, const CheckOptions& options);
 

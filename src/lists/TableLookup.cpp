@@ -4,13 +4,27 @@
 
 #include <algorithm>
 
+#include "database/Schema.h"
 #include "database/SoftwareLevel.h"
 #include "database/Sqlite.h"
 
 namespace wendle {
 namespace {
 
-constexpr const char* kColumns = "\"PATCH NUMBER\", ISSUE, CLASS, STATUS, Replacement";
+// The fields of a row the check reads, in the order of a LookupRow.
+QStringList lookupFields() {
+    return {field::PatchNumber, field::Issue, field::Class, field::Status, field::Replacement};
+}
+
+QStringList recommendedFields() {
+    return {field::PatchNumber, field::Issue, field::Class, field::Description};
+}
+
+// "SELECT [PATCH NUMBER], … FROM [FULL OUT] " and the rest.
+QString selectFromFullOut(const QStringList& fields, const QString& rest) {
+    return QStringLiteral("SELECT ") + quoteIdentifiers(fields) + QStringLiteral(" FROM ") +
+           quoteIdentifier(table::FullOut) + QLatin1Char(' ') + rest;
+}
 
 // A patch number written as the listing's number is looked up: decimal digits without a
 // leading zero. Any other text ("0104", "A0001") is never that text, so never found.
@@ -34,7 +48,13 @@ LookupRow lookupRow(const Statement& st) {
 
 }  // namespace
 
-TableLookup::TableLookup(Database& db) : m_db(db) {}
+TableLookup::TableLookup(Database& db, const SoftwareLevel* level) : m_db(db) {
+    QStringList needed = lookupFields();
+    if (level) {
+        needed << recommendedFields() << field::Recommended << level->column();
+    }
+    requireTable(m_db, table::FullOut, needed);
+}
 TableLookup::~TableLookup() {
     m_rowById.reset();
     if (m_ownsReadTransaction && !sqlite3_get_autocommit(m_db.handle())) {
@@ -50,7 +70,9 @@ void TableLookup::loadIndex() {
         m_ownsReadTransaction = true;
     }
     std::vector<std::pair<int, int64_t>> index;
-    Statement st(m_db, "SELECT \"PATCH NUMBER\", rowid FROM \"FULL OUT\" ORDER BY rowid");
+    Statement st(m_db,
+                 QStringLiteral("SELECT %1, rowid FROM %2 ORDER BY rowid")
+                     .arg(quoteIdentifier(field::PatchNumber), quoteIdentifier(table::FullOut)));
     while (st.step()) {
         if (const std::optional<int> n = digitsValue(st.text(0))) {
             index.emplace_back(*n, st.int64(1));
@@ -59,7 +81,7 @@ void TableLookup::loadIndex() {
     std::stable_sort(index.begin(), index.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     m_rowById = std::make_unique<Statement>(
-        m_db, std::string("SELECT ") + kColumns + " FROM \"FULL OUT\" WHERE rowid = ?1");
+        m_db, selectFromFullOut(lookupFields(), QStringLiteral("WHERE rowid = ?1")));
     m_index = std::move(index);
 }
 
@@ -70,8 +92,9 @@ std::vector<LookupRow> TableLookup::rows(const QString& patchNumber) {
     std::vector<LookupRow> out;
     const std::optional<int> n = digitsValue(patchNumber);
     if (!n) {
-        Statement st(m_db, std::string("SELECT ") + kColumns +
-                               " FROM \"FULL OUT\" WHERE \"PATCH NUMBER\" = ?1 ORDER BY rowid");
+        Statement st(
+            m_db, selectFromFullOut(lookupFields(), QStringLiteral("WHERE %1 = ?1 ORDER BY rowid")
+                                                        .arg(quoteIdentifier(field::PatchNumber))));
         st.bind(1, patchNumber);
         while (st.step()) {
             out.push_back(lookupRow(st));
@@ -93,11 +116,12 @@ std::vector<LookupRow> TableLookup::rows(const QString& patchNumber) {
 
 std::vector<RecommendedRow> TableLookup::recommended(const SoftwareLevel& level) {
     // The column name comes from the fixed level table, never from the user.
-    const QString sql = QStringLiteral(
-                            "SELECT \"PATCH NUMBER\", ISSUE, CLASS, DESCRIPTION FROM \"FULL OUT\" "
-                            "WHERE RECOMMENDED = ?1 AND STATUS = ?2 AND ") +
-                        quoteIdentifier(level.column()) + QStringLiteral(" = ?3 ORDER BY rowid");
-    Statement st(m_db, sql);
+    Statement st(m_db, selectFromFullOut(recommendedFields(),
+                                         QStringLiteral("WHERE %1 = ?1 AND %2 = ?2 AND %3 = ?3 "
+                                                        "ORDER BY rowid")
+                                             .arg(quoteIdentifier(field::Recommended),
+                                                  quoteIdentifier(field::Status),
+                                                  quoteIdentifier(level.column()))));
     st.bind(1, QStringLiteral("R"));
     st.bind(2, QStringLiteral("RELEASED"));
     st.bind(3, QStringLiteral("Y"));

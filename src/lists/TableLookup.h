@@ -20,7 +20,9 @@ class Statement;
 // ends with the object.
 class TableLookup : public PatchLookup {
 public:
-    explicit TableLookup(Database& db);
+    // Throws DbError naming the table and the field unless FULL OUT is a table with every
+    // field the check reads, and with a level, every field the recommended list reads.
+    explicit TableLookup(Database& db, const SoftwareLevel* level = nullptr);
     ~TableLookup() override;
 
     std::vector<LookupRow> rows(const QString& patchNumber) override;

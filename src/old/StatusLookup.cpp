@@ -2,7 +2,6 @@
 
 #include "database/JetLike.h"
 #include "database/Schema.h"
-#include "database/Sqlite.h"
 
 namespace wendle {
 
@@ -11,8 +10,7 @@ Query statusLookupQuery(const QString& patchNumber, const QString& patchClass,
     Query q;
     q.table = table::FullOut;
     q.where = QStringLiteral("wlike(?1, %1) AND wlike(?2, %2) AND wlike(?3, %3)")
-                  .arg(quoteIdentifier(field::PatchNumber), quoteIdentifier(field::Class),
-                       quoteIdentifier(field::Issue));
+                  .arg(q.field(field::PatchNumber), q.field(field::Class), q.field(field::Issue));
     q.params << containsPattern(patchNumber) << containsPattern(patchClass)
              << containsPattern(issue);
     return q;

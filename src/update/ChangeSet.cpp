@@ -247,9 +247,10 @@ std::optional<ChangeSet> loadChangeSet(Database& db) {
             return std::nullopt;
         }
     }
-    Statement rows(db,
-                   "SELECT KIND, \"PATCH NUMBER\", ISSUE, CLASS, \"OLD VALUE\", \"NEW VALUE\", "
-                   "DESCRIPTION, RECOMMENDED FROM \"LAST UPDATE CHANGES\" ORDER BY rowid");
+    // The fields in the order read below.
+    Statement rows(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                           .arg(quoteIdentifiers(lastUpdateChangesFields()),
+                                quoteIdentifier(table::LastUpdateChanges)));
     std::optional<ChangeSet> set;
     while (rows.step()) {
         const QString kind = rows.text(0);

@@ -112,14 +112,6 @@ struct TargetTable {
     QStringList fields;
 };
 
-QString columnList(const QStringList& fields) {
-    QStringList quoted;
-    for (const QString& f : fields) {
-        quoted << quoteIdentifier(f);
-    }
-    return quoted.join(QStringLiteral(", "));
-}
-
 // What a row holds, as two 64-bit hashes of its values: rows that hash alike hold the same
 // values (a chance collision of both is far below one in 2^64).
 struct RowHash {
@@ -167,7 +159,7 @@ bool readTable(Database& db, const TargetTable& target, std::vector<OldRow>& row
     for (int c = 0; c < layout.columnCount(); ++c) {
         columns << layout.columnName(c);
     }
-    Statement all(db, sql(QStringLiteral("SELECT rowid, ") + columnList(target.fields) +
+    Statement all(db, sql(QStringLiteral("SELECT rowid, ") + quoteIdentifiers(target.fields) +
                           QStringLiteral(" FROM ") + quoteIdentifier(target.table) +
                           QStringLiteral(" ORDER BY rowid"))
                           .toStdString());
@@ -279,7 +271,7 @@ private:
         m_writer.reset();
         m_fresh.emplace(m_db, m_target.table);
         if (rowsSoFar > 0) {
-            const QString columns = columnList(m_target.fields);
+            const QString columns = quoteIdentifiers(m_target.fields);
             Statement copy(
                 m_db, sql(QStringLiteral("INSERT INTO ") + quoteIdentifier(m_fresh->name()) +
                           QStringLiteral(" (") + columns + QStringLiteral(") SELECT ") + columns +

@@ -156,3 +156,33 @@ TEST_F(DataSourceTest, FailedRefreshKeepsThePreviousResult) {
     EXPECT_EQ(ds.recordCount(), 3);
     EXPECT_EQ(ds.field(field::PatchNumber), QStringLiteral("3"));
 }
+
+// A double-quoted name that matches no field is read by the engine as a text; a name in
+// square brackets never is, so a statement naming a missing field fails.
+TEST(QuoteIdentifier, ANameNeverReadsAsAText) {
+    FixtureDb fx;
+    fx.addPatch(patchRow("101", "Routing fault"));
+    EXPECT_EQ(quoteIdentifier(QStringLiteral("FULL OUT")), QStringLiteral("[FULL OUT]"));
+    EXPECT_EQ(quoteIdentifier(QStringLiteral("a\"b[c")), QStringLiteral("[a\"b[c]"));
+    Statement found(fx.db().db(), QStringLiteral("SELECT ") + quoteIdentifier(field::PatchNumber) +
+                                      QStringLiteral(" FROM ") + quoteIdentifier(table::FullOut));
+    ASSERT_TRUE(found.step());
+    EXPECT_EQ(found.text(0), QStringLiteral("101"));
+    try {
+        Statement missing(fx.db().db(), QStringLiteral("SELECT ") +
+                                            quoteIdentifier(QStringLiteral("NO SUCH FIELD")) +
+                                            QStringLiteral(" FROM ") +
+                                            quoteIdentifier(table::FullOut));
+        FAIL() << "a missing field was read as a text";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("no such column: NO SUCH FIELD"));
+    }
+    // Square brackets have no escape: a name that holds the closing one is refused.
+    try {
+        quoteIdentifier(QStringLiteral("FULL] OUT"));
+        FAIL() << "a name with a closing bracket was quoted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("'FULL] OUT' cannot be a table or field name: it holds ']'."));
+    }
+}

@@ -80,6 +80,20 @@ struct Outcome {
 // then read-only for it, and no slip can replace a device node.
 constexpr uid_t kNobody = 65534;
 
+// Whether nobody can reach into folder: every folder on the way must let others through.
+bool othersCanReach(const QString& folder) {
+    for (QDir d(folder);;) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(d.absolutePath()).constData(), &st) != 0 ||
+            (st.st_mode & S_IXOTH) == 0) {
+            return false;
+        }
+        if (d.isRoot() || !d.cdUp()) {
+            return true;
+        }
+    }
+}
+
 class HostileOutput : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,6 +105,10 @@ protected:
         }
         fx.close();
         dir = fx.dir();
+        if (::geteuid() == 0 && !othersCanReach(QFileInfo(dir).absolutePath())) {
+            GTEST_SKIP() << "as root these cases run as nobody, who cannot reach "
+                         << dir.toStdString();
+        }
         listing = put(QStringLiteral("switch.lis"), "00101  1 A  x\r\n");
         kept = put(QStringLiteral("kept.txt"), "an old list\r\n");
         ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <sstream>
@@ -159,6 +160,74 @@ TEST_F(ListCheckCli, SummaryOverSeveralListings) {
     r = run({"check", "--summary", "--level", "6.3", a});
     EXPECT_TRUE(r.out.endsWith("\thigher issue\tmissing recommended\n" + a.toUtf8() +
                                "\t2\t2\t0\t0\t0\t1\n"));
+}
+
+// An input that could never end is refused before anything is written; a listing of any size
+// or line length is read a piece at a time, the report written as it comes.
+TEST_F(ListCheckCli, ListingsThatMayNeverEndAreRefusedAndLongOnesStreamed) {
+    const QString fifo = fx.dir() + QStringLiteral("/switch.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const auto& [input, kind] :
+         {std::pair{QStringLiteral("/dev/zero"), "a device"}, std::pair{fifo, "a FIFO"}}) {
+        const std::string refused = "wendle-cli: Cannot read '" + input.toStdString() +
+                                    "': Not a regular file (" + kind + ")\n";
+        CliResult r = run({"check", input});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, refused);
+        EXPECT_TRUE(r.out.isEmpty());
+        r = run({"check", "--summary", input});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, refused);
+    }
+
+    const QByteArray longLine(3 << 20, 'z');
+    const QString listing =
+        file("long.lis", longLine + "\r\nLPAT\r\n" + longLine + "\r\n\r\n\r\n00101  1 A  x\r\n");
+    const CliResult r = run({"check", listing});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, header() + longLine +
+                         "\r\n\r\n\r\n00101  1 A  x\r\n101 2 A Update to this issue.\r\n");
+}
+
+// Standard input that never ends (a pipe from a device, a capture left running): the check
+// reads it a piece at a time and stops at 1 GiB with a message.
+TEST_F(ListCheckCli, StandardInputStopsAtItsStatedLimit) {
+    class Endless : public std::streambuf {
+    public:
+        Endless() : m_piece(size_t(1) << 16, 'z') {
+            setg(m_piece.data(), m_piece.data(), m_piece.data() + m_piece.size());
+        }
+
+    protected:
+        int_type underflow() override {
+            setg(m_piece.data(), m_piece.data(), m_piece.data() + m_piece.size());
+            return traits_type::to_int_type(m_piece.front());
+        }
+
+    private:
+        std::string m_piece;
+    } endless;
+    std::istream in(&endless);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status =
+        cli::run(QStringList{QStringLiteral("--config"), fx.iniPath(), QStringLiteral("--db"),
+                             fx.path(), QStringLiteral("check"), QStringLiteral("-")},
+                 in, out, err, false);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err.str(),
+              "wendle-cli: standard input gave more than 1 GiB, far more than a switch listing; "
+              "the check stopped there\n");
+    EXPECT_EQ(QByteArray::fromStdString(out.str()), header());  // the one line held no finding
+
+    std::istringstream listing("00101  1 A  x\r\n");
+    std::ostringstream report;
+    EXPECT_EQ(cli::run(QStringList{QStringLiteral("--config"), fx.iniPath(), QStringLiteral("--db"),
+                                   fx.path(), QStringLiteral("check"), QStringLiteral("-")},
+                       listing, report, err, false),
+              1);
+    EXPECT_EQ(QByteArray::fromStdString(report.str()),
+              header() + "101 2 A Update to this issue.\r\n");
 }
 
 TEST_F(ListCheckCli, LevelListsTheRecommendedPatchesTheSwitchLacks) {

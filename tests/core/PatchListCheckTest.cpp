@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "database/DbError.h"
@@ -7,6 +8,7 @@
 #include "database/SoftwareLevel.h"
 #include "lists/PatchListCheck.h"
 #include "lists/TableLookup.h"
+#include "platform/InputFile.h"
 #include "platform/TextFile.h"
 #include "support/CheckReport.h"
 #include "support/FixtureDb.h"
@@ -206,6 +208,78 @@ TEST(CheckFailures, UnreadableListingOrUnwritableReport) {
     EXPECT_EQ(outcome.failure, QStringLiteral("Cannot write '%1': Folder '%2' not found")
                                    .arg(dir.filePath(QStringLiteral("no/dir/patchlst.txt")),
                                         dir.filePath(QStringLiteral("no/dir"))));
+}
+
+// The check reads a listing a piece at a time; wherever the pieces split a line, or a CR
+// from its LF, the report is byte for byte the one the whole listing gives.
+TEST_F(Check, ThePiecesOfAListingGiveTheReportOfTheWhole) {
+    const std::vector<std::string> listings = {
+        patchLine("00101", " 2") + "\r\n" + patchLine("00102", " 3") + "\r\n",
+        patchLine("00101", " 2") + "\r" + patchLine("00102", " 3") + "\n" +
+            patchLine("00103", " 2") + "\r\n\r\n\n\r" + patchLine("00101", "03"),
+        "LPAT\r\nhead\r\n\r\n" + std::string(3000, '-') + "\r\n" + patchLine("00102", " 2") +
+            "\r\n" + patchLine("00101", " 1"),
+        // Blocks cut short by the end: the last line read is examined all the same.
+        "lpat\n" + patchLine("00101", " 1") + "\n" + patchLine("00102", " 3"),
+        "x\r\n" + patchLine("00101", " 3").replace(0, 4, "LPAT"),
+        "LPAT\r\n" + patchLine("00101", " 1") + "\r",
+    };
+    for (const std::string& listing : listings) {
+        const QByteArray whole = check(listing);
+        for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(13), size_t(64)}) {
+            TableLookup lookup(fx.db().db());
+            QByteArray report;
+            ListingCheck check(lookup, kOptions, [&report](std::string_view bytes) {
+                report.append(bytes.data(), qsizetype(bytes.size()));
+            });
+            for (size_t at = 0; at < listing.size(); at += piece) {
+                check.feed(std::string_view(listing).substr(at, piece));
+            }
+            const CheckOutcome outcome = check.finish();
+            EXPECT_EQ(report, whole) << "pieces of " << piece << " of " << listing;
+            EXPECT_EQ(outcome.patchLines, last.patchLines);
+        }
+    }
+    EXPECT_EQ(check(listings[1]), kHeader +
+                                      "101 3 A Update to this issue.\r\n102 3 A W/D Use 150\r\n"
+                                      "103 2 B S/C\r\n103 3 B Update to this issue.\r\n"
+                                      "101 3 A OK\r\n");
+    EXPECT_EQ(check(listings[4]), kHeader);  // "LPAT" at the end, unlike a patch line
+    EXPECT_EQ(check(listings[5]), kHeader + QByteArray::fromStdString(patchLine("00101", " 1")) +
+                                      "\r\n101 3 A Update to this issue.\r\n");
+}
+
+// However long a line, the check keeps only its first positions: a block's line goes to the
+// report as it comes, and any other is passed over as it comes.
+TEST_F(Check, ALineOfAnyLengthIsCopiedOrPassedOverWhole) {
+    const std::string longLine(5 << 20, 'z');
+    const QByteArray report =
+        check(longLine + "\r\nLPAT\r\n" + longLine + "\r\n1\r\n2\r\n" + patchLine("00101", " 3"));
+    EXPECT_EQ(report, kHeader + QByteArray::fromStdString(longLine) + "\r\n1\r\n2\r\n" +
+                          QByteArray::fromStdString(patchLine("00101", " 3")) +
+                          "\r\n101 3 A OK\r\n");
+}
+
+TEST(CheckFailures, AListingThatChangesWhileCheckedIsReported) {
+    QTemporaryDir dir;
+    FailingLookup lookup;
+    const QString path = dir.filePath(QStringLiteral("switch.lis"));
+    writeFileBytes(path, QByteArray(300000, 'x'));
+    InputFile listing(path);
+    QByteArray report;
+    ListingCheck check(lookup, kOptions, [&report](std::string_view bytes) {
+        report.append(bytes.data(), qsizetype(bytes.size()));
+    });
+    // Cut in place: a file put in its stead would leave the open one as it was.
+    ASSERT_TRUE(QFile::resize(path, 11));
+    try {
+        feedListing(listing, check);
+        FAIL() << "a listing cut short was read as whole";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Cannot read '%1': It changed while it was read").arg(path));
+    }
+    EXPECT_EQ(report, kHeader);
 }
 
 TEST(CheckLines, WholeNumbers) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QMenuBar>
 
 #include "database/Schema.h"
@@ -171,6 +173,52 @@ TEST_F(CheckWindow, TheLevelItemAddsTheMissingRecommendedPatches) {
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages().front().text, QStringLiteral("There is no software level 9.9."));
     EXPECT_EQ(dialogs.shown().size(), 2u);  // no file dialog
+}
+
+}  // namespace
+
+namespace {
+
+// A listing that could never end (a device, a pipe) is refused with a message saying so;
+// the check gives up as for any listing it cannot read, and shows no report.
+TEST_F(CheckWindow, AListingThatMayNeverEndIsRefusedWithAMessage) {
+    const QString fifo = home.path(QStringLiteral("switch.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const auto& [path, kind] :
+         {std::pair{QStringLiteral("/dev/zero"), "a device"}, std::pair{fifo, "a FIFO"}}) {
+        dialogs.clear();
+        dialogs.answerOpenFile(path);
+        window->mnuCheckPatch->trigger();
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages().front().text.toStdString(),
+                  "Cannot read '" + path.toStdString() + "': Not a regular file (" + kind + ")");
+        EXPECT_EQ(dialogs.messages().front().icon, Dialogs::Icon::Exclamation);
+        EXPECT_EQ(reportWindow(), nullptr);
+        EXPECT_EQ(readFileBytes(report()), header());
+        EXPECT_FALSE(window->mnuCheckPatch->isChecked());
+    }
+}
+
+// A report too long to hold as text shows its head, whole lines only, and where the whole
+// report is; the file keeps every line.
+TEST_F(CheckWindow, AReportLongerThanTheWindowHoldsShowsItsHeadAndWhereTheRestIs) {
+    const QByteArray block =
+        "LPAT\r\n" + QByteArray(100000, 'x') + "\r\n1\r\n2\r\n00101  2 A  x\r\n";
+    dialogs.answerOpenFile(listing(QStringLiteral("long.lis"), block.repeated(60)));
+    window->mnuCheckPatch->trigger();
+    const QByteArray written = readFileBytes(report());
+    ASSERT_GT(written.size(), frmBlank::kShownReportLimit);
+    EXPECT_EQ(written.count("101 3 A Update to this issue.\r\n"), 60);
+    frmBlank* shown = reportWindow();
+    ASSERT_NE(shown, nullptr);
+    const QString text = shown->Text1->text();
+    const qsizetype note = text.indexOf(QStringLiteral("\r\n(The report is longer"));
+    ASSERT_GT(note, 0);
+    EXPECT_TRUE(QString::fromLatin1(written).startsWith(text.left(note)));
+    EXPECT_TRUE(text.left(note).endsWith(QStringLiteral("\r\n")));
+    EXPECT_LE(note, frmBlank::kShownReportLimit);
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("The whole report is in ") + report() + QStringLiteral(".)")));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
+#include <QDir>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QTableView>
 
 #include "database/DataSource.h"
+#include "database/Schema.h"
 #include "firmware/FirmwareModel.h"
 #include "firmware/gui/FirmwareWindow.h"
+#include "support/AlteredTable.h"
 #include "support/FirmwareRows.h"
 #include "support/WindowFixture.h"
 
@@ -173,7 +176,7 @@ TEST_F(FirmwareWindowTest, HelpMessage) {
     ASSERT_NE(w, nullptr);
     item(w, "mnuHelp")->trigger();
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    const auto& box = dialogs.messages().front();
+    const auto box = dialogs.messages().front();
     EXPECT_EQ(box.title, QStringLiteral("Help for the Firmware listings. "));
     EXPECT_EQ(box.icon, Dialogs::Icon::None);
     EXPECT_EQ(box.text,
@@ -201,14 +204,31 @@ TEST_F(FirmwareWindowTest, OneWindowClosedByExitOrWithTheMainWindow) {
     EXPECT_TRUE(second.isNull() || !second->isVisible());
 }
 
+// Without a field the window searches, replaced by a view, gone: the window names the
+// fault in its box and does not open, rather than show a grid that looks right.
 TEST_F(FirmwareWindowTest, AnUnreadableTableIsReportedNotShownEmpty) {
-    fx.db().db().exec("DROP TABLE \"UK FIRMWARE\"");
-    EXPECT_EQ(open(), nullptr);
-    ASSERT_EQ(dialogs.messages().size(), 1u);
-    const auto& box = dialogs.messages().front();
-    EXPECT_EQ(box.text, QStringLiteral("The firmware table UK FIRMWARE could not be read.\r\n\r\n"
-                                       "ERROR #1: no such table: UK FIRMWARE"));
-    EXPECT_EQ(box.icon, Dialogs::Icon::Exclamation);
+    const QString file = QDir::toNativeSeparators(fx.path());
+    const std::vector<std::pair<Alteration, QString>> steps = {
+        {dropField(table::Firmware, field::PromVersion),
+         "ERROR #3265: Item not found in this collection: table 'UK FIRMWARE' has no field "
+         "'PROM VERSION'."},
+        {replaceByView(table::Firmware),
+         "ERROR #3078: 'UK FIRMWARE' in '" + file + "' is a view, not a table."},
+        {[](Database& db) { db.exec("DROP VIEW [UK FIRMWARE]"); },
+         "ERROR #3078: Could not find table 'UK FIRMWARE' in '" + file + "'."},
+    };
+    for (const auto& [alter, error] : steps) {
+        SCOPED_TRACE(error.toStdString());
+        dialogs.clear();
+        alter(fx.db().db());
+        EXPECT_EQ(open(), nullptr);
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        const auto box = dialogs.messages().front();
+        EXPECT_EQ(
+            box.text.toStdString(),
+            ("The firmware table UK FIRMWARE could not be read.\r\n\r\n" + error).toStdString());
+        EXPECT_EQ(box.icon, Dialogs::Icon::Exclamation);
+    }
 }
 
 TEST_F(FirmwareWindowTest, ATableLostWhileOpenLeavesTheGridAndTheWindow) {
@@ -223,5 +243,5 @@ TEST_F(FirmwareWindowTest, ATableLostWhileOpenLeavesTheGridAndTheWindow) {
     }
     EXPECT_TRUE(w->isVisible());
     ASSERT_EQ(dialogs.messages().size(), 3u);
-    EXPECT_TRUE(dialogs.messages().back().text.contains(QStringLiteral("no such table")));
+    EXPECT_TRUE(dialogs.messages().back().text.contains(QStringLiteral("Could not find table")));
 }

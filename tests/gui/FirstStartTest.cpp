@@ -8,6 +8,7 @@
 
 #include "DemoData.h"
 #include "browser/gui/FirstStart.h"
+#include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "platform/TextFile.h"
 #include "support/WindowFixture.h"
@@ -170,7 +171,18 @@ TEST_F(FirstStartTest, ConvertingAJetDatabase) {
     EXPECT_EQ(dialogs.shown()[0].fileOptions.defaultExtension, QStringLiteral(".mdb"));
     EXPECT_EQ(dialogs.busyDepth(), 0);
     EXPECT_EQ(dialogs.progressEnds(), 1);
-    expectMainWindowWithRows(77);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(PatchDatabase(fx.path(), FixtureDb::kPassword).rowCount(table::FullOut), 77);
+    // The sample's table has other fields than a patch table: the main window opens on the
+    // new database and names what the table lacks, rather than show 77 empty patches.
+    dialogs.clear();
+    Wendle window(fx.settings(), dialogs);
+    ASSERT_TRUE(window.load());
+    ASSERT_TRUE(waitFor([&] { return !window.Timer1->isActive(); }));
+    EXPECT_TRUE(onlyMessage().startsWith(QStringLiteral(
+        "Item not found in this collection: table 'FULL OUT' has no fields 'PATCH NUMBER', ")))
+        << onlyMessage().toStdString();
+    window.close();
 }
 
 TEST_F(FirstStartTest, AJetDatabaseWithoutPatchesMakesNothing) {

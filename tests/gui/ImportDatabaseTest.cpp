@@ -77,8 +77,14 @@ TEST_F(ImportDatabase, CompletedCopyReportsEachTable) {
     dialogs.answerOpenFile(jetFileWithPatchTables());
     action("mnuImportDatabase")->trigger();
     const auto shown = dialogs.messages();
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("FULL OUT: 77 rows\r\nLoadpatch: 91 rows")))
         << shown[0].text.toStdString();
     EXPECT_EQ(window->database()->rowCount(table::FullOut), 77);
+    // The copied table has other fields than a patch table: Reset says so rather than show
+    // its rows in boxes that stay empty.
+    EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral(
+        "Item not found in this collection: table 'FULL OUT' has no fields 'PATCH NUMBER', ")))
+        << shown[1].text.toStdString();
+    EXPECT_TRUE(shown[1].text.endsWith(QStringLiteral(", '6 4'."))) << shown[1].text.toStdString();
 }

@@ -353,8 +353,7 @@ bool PatchBrowser::startBrowsing(const Settings& settings) {
     try {
         m_db = PatchDatabase::open(settings);
     } catch (const DbError& e) {
-        m_dialogs.messageBox(QStringLiteral("ERROR #%1: %2").arg(e.code()).arg(e.message()),
-                             QStringLiteral("ERROR"), Dialogs::Icon::Exclamation);
+        showError(e);
         return false;
     }
     const BrowserTable& table = m_filter.table();
@@ -391,9 +390,28 @@ DataSource* PatchBrowser::addSource(const QString& name, const QString& table) {
     return source;
 }
 
+DataSource* PatchBrowser::addLookupSource(const QString& name, const Query& lookup) {
+    DataSource* source = addSource(name, lookup.table);
+    source->setRecordSource(lookup);
+    m_lookups.push_back(source);
+    return source;
+}
+
 void PatchBrowser::showAndStartTimer() {
+    for (DataSource* lookup : m_lookups) {
+        try {
+            lookup->verify();
+        } catch (const DbError& e) {
+            showError(e);
+        }
+    }
     show();
     Timer1->start();
+}
+
+void PatchBrowser::showError(const DbError& error) {
+    m_dialogs.messageBox(QStringLiteral("ERROR #%1: %2").arg(error.code()).arg(error.message()),
+                         QStringLiteral("ERROR"), Dialogs::Icon::Exclamation);
 }
 
 void PatchBrowser::bind(DataSource* source, QLineEdit* box, const QString& field) {
@@ -410,6 +428,7 @@ void PatchBrowser::addBinding(DataSource* source, const QString& field,
                      [source](const Binding& b) { return b.source == source; })) {
         connect(source, &DataSource::currentChanged, this, [this, source] { showBound(source); });
     }
+    source->needFields({field});
     m_bindings.push_back({source, field, std::move(show)});
 }
 

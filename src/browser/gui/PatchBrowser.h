@@ -18,6 +18,7 @@ class QTimer;
 namespace wendle {
 
 class DataSource;
+class DbError;
 class Dialogs;
 class PatchDatabase;
 class Settings;
@@ -78,8 +79,15 @@ protected:
     bool startBrowsing(const Settings& settings);
     // A data source of this window on its database, over a whole table until told otherwise.
     DataSource* addSource(const QString& name, const QString& table);
-    // Shows the window and arms the timer of the first Reset.
+    // A source for one of the lookups run for each patch shown, given the lookup's statement
+    // for no patch yet. Its table is checked once the window's boxes are bound to it.
+    DataSource* addLookupSource(const QString& name, const Query& lookup);
+    // Checks the lookups' tables, each failure in an "ERROR #" box (a lookup over such a
+    // table then shows nothing); shows the window and arms the timer of the first Reset,
+    // which reports a patch table that fails.
     void showAndStartTimer();
+    // The "ERROR #" box: the error's number and description.
+    void showError(const DbError& error);
     // Shows a field of a source's current row in a box whenever that row changes.
     void bind(DataSource* source, QLineEdit* box, const QString& field);
     void bind(DataSource* source, TextBox* box, const QString& field);
@@ -153,6 +161,7 @@ private:
     void onStatus(int index);
 
     std::vector<Binding> m_bindings;
+    std::vector<DataSource*> m_lookups;
     // Where the running handler means the focus to be; see SafeFocus.
     QPointer<QWidget> m_intendedFocus;
     int m_handlerDepth = 0;

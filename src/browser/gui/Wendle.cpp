@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "browser/Loadpatch.h"
 #include "database/DataSource.h"
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
@@ -107,7 +108,7 @@ bool Wendle::load() {
         exitProgram();
         return false;
     }
-    Data2 = addSource(QStringLiteral("Data2"), table::Loadpatch);
+    Data2 = addLookupSource(QStringLiteral("Data2"), loadpatchQuery(QString(), QString()));
     showAndStartTimer();
     return true;
 }

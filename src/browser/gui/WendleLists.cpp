@@ -1,7 +1,9 @@
 // Display Patch List, the patch list check and its report, and the check against a level.
 #include <QAction>
+#include <optional>
 
 #include "browser/gui/Wendle.h"
+#include "database/DbError.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
 #include "database/SoftwareLevel.h"
@@ -68,6 +70,15 @@ void Wendle::mnuCheckPatchLevel_Click() {
 void Wendle::checkPatchList(QAction* item, const SoftwareLevel* level) {
     item->setChecked(true);
     m_errorCount = 0;
+    // A patch table that would answer wrongly is named before any listing is asked for.
+    std::optional<TableLookup> lookup;
+    try {
+        lookup.emplace(m_db->db(), level);
+    } catch (const DbError& e) {
+        showError(e);
+        item->setChecked(false);
+        return;
+    }
     Dialogs::OpenFileOptions options;
     options.defaultExtension = QStringLiteral(".*");
     options.filter = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
@@ -87,21 +98,21 @@ void Wendle::checkPatchList(QAction* item, const SoftwareLevel* level) {
         item->setChecked(false);
         return;
     }
-    bool aborted = false;
+    CheckOutcome outcome;
     {
         BusyPointer busy(m_dialogs);
-        {
-            TableLookup lookup(m_db->db());
-            const CheckOutcome outcome =
-                checkListingFile(listing, report, lookup,
-                                 CheckOptions{m_settings.supportEmail(), fixedpath::Report, level});
-            m_errorCount = static_cast<qint16>(outcome.failures);
-            aborted = outcome.aborted;
-        }
+        outcome =
+            checkListingFile(listing, report, *lookup,
+                             CheckOptions{m_settings.supportEmail(), fixedpath::Report, level});
+        lookup.reset();  // ends its read of the table before Reset reads it
+        m_errorCount = static_cast<qint16>(outcome.failures);
         CmdReset_Click();
     }
+    if (outcome.listingRefused) {
+        m_dialogs.messageBox(outcome.failure, QString(), Dialogs::Icon::Exclamation);
+    }
     // A check that gave up shows nothing more.
-    if (!aborted) {
+    if (!outcome.aborted) {
         if (!m_report || !m_report->isVisible()) {
             m_report = new frmBlank(this);
             registerWindow(m_report);

@@ -6,6 +6,7 @@
 #include "database/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FixedPath.h"
+#include "platform/InputFile.h"
 #include "platform/TextFile.h"
 #include "platform/gui/TextBox.h"
 #include "update/UpdateRun.h"
@@ -60,7 +61,7 @@ void Wendle::cmdtest0_Click() {
     QByteArray document;
     for (;;) {
         try {
-            document = readFileBytes(path);
+            document = InputFile(path).readAll();
             break;
         } catch (const FileError& e) {
             m_dialogs.messageBox(e.message());

@@ -1,10 +1,13 @@
 #include "lists/gui/frmBlank.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "lists/gui/SecondaryWindow.h"
 #include "platform/Cp1252.h"
+#include "platform/InputFile.h"
 #include "platform/TextFile.h"
 #include "platform/gui/TextBox.h"
 
@@ -40,7 +43,27 @@ frmBlank::frmBlank(QWidget* owner) {
 
 void frmBlank::showReport(const QString& path) {
     try {
-        showText(fromCp1252(readFileBytes(path)));
+        // The check streams a report of any size to the file; the window shows the head of
+        // one too large to hold as text, up to the end of a line, and says where the rest is.
+        InputFile file(path);
+        QByteArray bytes(std::min(file.size(), kShownReportLimit), Qt::Uninitialized);
+        for (qint64 filled = 0; filled < bytes.size();) {
+            filled += file.read(bytes.data() + filled, bytes.size() - filled);
+        }
+        if (file.size() <= kShownReportLimit) {
+            file.checkUnchanged();
+            showText(fromCp1252(bytes));
+            return;
+        }
+        if (const qsizetype lastEnd = bytes.lastIndexOf("\r\n"); lastEnd >= 0) {
+            bytes.truncate(lastEnd + 2);
+        }
+        showText(fromCp1252(bytes) +
+                 QStringLiteral("\r\n(The report is longer than this window shows: it holds %1 "
+                                "bytes and the window its first %2. The whole report is in %3.)")
+                     .arg(file.size())
+                     .arg(bytes.size())
+                     .arg(QDir::toNativeSeparators(path)));
     } catch (const FileError& e) {
         showText(QStringLiteral("The report ") + path + QStringLiteral(" could not be read: ") +
                  e.message());

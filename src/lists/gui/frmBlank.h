@@ -19,8 +19,10 @@ public:
     explicit frmBlank(QWidget* owner);
 
     // Fills the text box with the report file and brings the window to the front. A report
-    // that cannot be read shows why instead.
+    // that cannot be read shows why instead; of one longer than kShownReportLimit bytes the
+    // box shows the lines that fit, and where the whole report is.
     void showReport(const QString& path);
+    static constexpr qint64 kShownReportLimit = qint64(4) << 20;
     // Fills the text box with a report already in hand and brings the window to the front.
     void showText(const QString& text);
 

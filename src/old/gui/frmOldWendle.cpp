@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "browser/Loadpatch.h"
 #include "browser/gui/Wendle.h"
 #include "database/DataSource.h"
 #include "database/DbError.h"
@@ -64,11 +65,11 @@ bool frmOldWendle::load() {
         close();
         return false;
     }
-    Data2 = addSource(QStringLiteral("Data2"), table::FullOut);
+    Data2 = addLookupSource(QStringLiteral("Data2"), statusLookupQuery({}, {}, {}));
     Data2->setReadOnly(true);
     bind(Data2, txtStatus, field::Status);
     bind(Data2, txtRecommended, field::Recommended);
-    Data3 = addSource(QStringLiteral("Data3"), table::Loadpatch);
+    Data3 = addLookupSource(QStringLiteral("Data3"), loadpatchQuery(QString(), QString()));
     showAndStartTimer();
     return true;
 }

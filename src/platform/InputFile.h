@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <cstdint>
+
+namespace wendle {
+
+// A file read from its start to its end as it stood when it was opened. Only a regular file
+// is read: a device or a pipe may never end, or hold the program waiting for a writer. A
+// file that grows meanwhile is read to the size it had when opened, so reading always ends;
+// one that shrinks or is written to is reported, never read past its end. Every failure
+// throws FileError naming the file.
+class InputFile {
+public:
+    explicit InputFile(const QString& path);
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    const QString& path() const { return m_path; }
+    // The size when opened: what reading gives at most.
+    qint64 size() const { return m_size; }
+
+    // Up to capacity bytes of what is left; 0 at the end.
+    qint64 read(char* buffer, qint64 capacity);
+    // Throws FileError when the file is no longer as it was opened: shorter, or written to.
+    void checkUnchanged();
+    // The whole file, checked to be unchanged after the read.
+    QByteArray readAll();
+
+private:
+    [[noreturn]] void changed() const;
+
+    QString m_path;
+    QFile m_file;
+    qint64 m_size = 0;
+    qint64 m_left = 0;
+    int64_t m_modifiedNs = 0;
+};
+
+}  // namespace wendle
