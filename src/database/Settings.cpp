@@ -70,16 +70,33 @@ QString Settings::problem() const {
     return m_named || QFileInfo::exists(file) ? fileProblem(file) : QString();
 }
 
-QString Settings::databasePathProblem() const {
-    for (const QChar c : databasePath()) {
+QString Settings::controlCharacterProblem(const char* key, const QString& text) const {
+    for (const QChar c : text) {
         if (c.category() == QChar::Other_Control) {
             return QStringLiteral(
-                       "the DatabasePath setting in '%1' holds a control character "
+                       "the %1 setting in '%2' holds a control character "
                        "(such as a line break), which no file name should hold")
-                .arg(QDir::toNativeSeparators(m_settings->fileName()));
+                .arg(QLatin1String(key), QDir::toNativeSeparators(m_settings->fileName()));
         }
     }
     return QString();
+}
+
+QString Settings::databasePathProblem() const {
+    return controlCharacterProblem("DatabasePath", databasePath());
+}
+
+QString Settings::switchListingsFolderProblem() const {
+    return controlCharacterProblem("SwitchListingsFolder", switchListingsFolder());
+}
+
+QString Settings::switchListingsFolder() const {
+    return value("SwitchListingsFolder",
+                 QFileInfo(databasePath()).absolutePath() + QStringLiteral("/switches"));
+}
+
+QString Settings::rememberSwitchListingsFolder(const QString& folder) {
+    return remember(QStringLiteral("SwitchListingsFolder"), folder);
 }
 
 QString Settings::defaultDatabasePath() {
@@ -93,7 +110,11 @@ QString Settings::defaultDatabasePath() {
 QString Settings::databasePath() const { return value("DatabasePath", defaultDatabasePath()); }
 
 QString Settings::rememberDatabasePath(const QString& path) {
-    m_settings->setValue(QStringLiteral("DatabasePath"), path);
+    return remember(QStringLiteral("DatabasePath"), path);
+}
+
+QString Settings::remember(const QString& key, const QString& text) {
+    m_settings->setValue(key, text);
     m_settings->sync();  // QSettings writes through a temporary file and renames it
     if (m_settings->status() != QSettings::NoError) {
         return QStringLiteral("The settings file '%1' could not be written.")

@@ -49,11 +49,23 @@ public:
     // break pasted with the path), naming the settings file; empty when it can.
     QString databasePathProblem() const;
 
+    // The folder of switch listings the Switches window and `switches` read: one listing per
+    // switch. By default "switches" in the database's own folder.
+    QString switchListingsFolder() const;
+    // Makes folder the SwitchListingsFolder from now on and stores it; returns why the settings
+    // file could not be written (naming it), or the empty text.
+    QString rememberSwitchListingsFolder(const QString& folder);
+    // Why SwitchListingsFolder cannot name a folder (a control character), naming the
+    // settings file; empty when it can.
+    QString switchListingsFolderProblem() const;
+
     static QString defaultDatabasePath();
     static std::vector<CardEntry> defaultFirmwareCards();
 
 private:
     QString value(const char* key, const QString& fallback) const;
+    QString remember(const QString& key, const QString& value);
+    QString controlCharacterProblem(const char* key, const QString& value) const;
     std::unique_ptr<QSettings> m_settings;
     bool m_named = false;
 };
