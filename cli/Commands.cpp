@@ -14,6 +14,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeSearchCommand());
     commands.push_back(makeListCommand());
     commands.push_back(makeCheckCommand());
+    commands.push_back(makeSwitchesCommand());
     commands.push_back(makeImportMdbCommand());
     commands.push_back(makeFirmwareCommand());
     return commands;

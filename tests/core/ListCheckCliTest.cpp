@@ -10,18 +10,13 @@
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
 #include "support/CheckReport.h"
+#include "support/CliRun.h"
 #include "support/FixtureDb.h"
 
 using namespace wendle;
 using namespace wendle::test;
 
 namespace {
-
-struct CliResult {
-    int status;
-    QByteArray out;
-    std::string err;
-};
 
 class ListCheckCli : public ::testing::Test {
 protected:
@@ -49,15 +44,7 @@ protected:
         // The transaction has ended before the handle closes.
         fx.close();
     }
-    CliResult run(const QStringList& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::run(
-            QStringList{QStringLiteral("--config"), fx.iniPath(), QStringLiteral("--db"), fx.path()}
-                << args,
-            out, err, false);
-        return {status, QByteArray::fromStdString(out.str()), err.str()};
-    }
+    CliBytes run(const QStringList& args) { return runCliOn(fx, args); }
     QString file(const QString& name, const QByteArray& bytes) {
         const QString path = fx.dir() + QLatin1Char('/') + name;
         writeFileBytes(path, bytes);
@@ -80,7 +67,7 @@ TEST_F(ListCheckCli, ListWritesTheSaveItemsBytes) {
         {{"--format", "status", "--status", "W/D"}, "102  W/D         Lamp\r\nstays lit\r\n\r\n"},
     };
     for (const Case& c : cases) {
-        const CliResult r = run(QStringList{"list"} << c.args);
+        const CliBytes r = run(QStringList{"list"} << c.args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.bytes) << c.args.join(' ').toStdString();
         EXPECT_EQ(r.err, "");
@@ -90,7 +77,7 @@ TEST_F(ListCheckCli, ListWritesTheSaveItemsBytes) {
               QByteArray("LPAT 101\r\nLPAT 101\r\n"));
 
     const QString output = fx.dir() + QStringLiteral("/bulk.txt");
-    const CliResult bulk =
+    const CliBytes bulk =
         run({"list", "--format", "patches", "--application", "LCR", "--output", output});
     EXPECT_EQ(bulk.status, 0);
     EXPECT_EQ(bulk.err, "wendle-cli: Number of patches limited to 100.\n");
@@ -100,7 +87,7 @@ TEST_F(ListCheckCli, ListWritesTheSaveItemsBytes) {
 
 TEST_F(ListCheckCli, ListOfAnEmptyResultWritesNothing) {
     const QString output = fx.dir() + QStringLiteral("/none.txt");
-    const CliResult r =
+    const CliBytes r =
         run({"list", "--format", "patches", "--text", "no such text", "--output", output});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "wendle-cli: ERROR #3021: No current record.\n");
@@ -112,7 +99,7 @@ TEST_F(ListCheckCli, ListOfAnEmptyResultWritesNothing) {
 TEST_F(ListCheckCli, CheckReportAndExitStatus) {
     const QString clean = file("clean.lis", "00101  2 A  x\r\n");
     const QString update = file("update.lis", "LPAT\r\nHEAD\r\n\r\n\r\n00101  1 A  x\r\n");
-    CliResult r = run({"check", clean});
+    CliBytes r = run({"check", clean});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, header() + "101 2 A OK\r\n");
     r = run({"check", update});
@@ -131,7 +118,7 @@ TEST_F(ListCheckCli, CheckReportAndExitStatus) {
         {"check", clean, "--level", "9.9"},
     };
     for (const QStringList& e : errors) {
-        const CliResult bad = run(e);
+        const CliBytes bad = run(e);
         EXPECT_EQ(bad.status, 2) << e.join(' ').toStdString();
         EXPECT_EQ(bad.err.rfind("wendle-cli: ", 0), 0u) << bad.err;
     }
@@ -141,7 +128,7 @@ TEST_F(ListCheckCli, SummaryOverSeveralListings) {
     const QString a = file("a.lis", "00101  2 A  x\r\n00103  1 A  x\r\n");
     const QString b = file("b.lis", "00102  1 A  x\r\n00101  1 A  x\r\nnot a patch line\r\n");
     const QString c = file("c.lis", "nothing\r\n");
-    CliResult r = run({"check", "--summary", a, b, c});
+    CliBytes r = run({"check", "--summary", a, b, c});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(QString::fromUtf8(r.out),
               QStringLiteral("listing\tpatch lines\tOK\tupdate\twithdrawn\thigher issue\n") + a +
@@ -171,7 +158,7 @@ TEST_F(ListCheckCli, ListingsThatMayNeverEndAreRefusedAndLongOnesStreamed) {
          {std::pair{QStringLiteral("/dev/zero"), "a device"}, std::pair{fifo, "a FIFO"}}) {
         const std::string refused = "wendle-cli: Cannot read '" + input.toStdString() +
                                     "': Not a regular file (" + kind + ")\n";
-        CliResult r = run({"check", input});
+        CliBytes r = run({"check", input});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, refused);
         EXPECT_TRUE(r.out.isEmpty());
@@ -183,7 +170,7 @@ TEST_F(ListCheckCli, ListingsThatMayNeverEndAreRefusedAndLongOnesStreamed) {
     const QByteArray longLine(3 << 20, 'z');
     const QString listing =
         file("long.lis", longLine + "\r\nLPAT\r\n" + longLine + "\r\n\r\n\r\n00101  1 A  x\r\n");
-    const CliResult r = run({"check", listing});
+    const CliBytes r = run({"check", listing});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, header() + longLine +
                          "\r\n\r\n\r\n00101  1 A  x\r\n101 2 A Update to this issue.\r\n");
@@ -232,7 +219,7 @@ TEST_F(ListCheckCli, StandardInputStopsAtItsStatedLimit) {
 
 TEST_F(ListCheckCli, LevelListsTheRecommendedPatchesTheSwitchLacks) {
     const QString listing = file("s.lis", "00103  1 A  fitted\r\n");
-    const CliResult r = run({"check", listing, "--level", "6.3"});
+    const CliBytes r = run({"check", listing, "--level", "6.3"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, header() +
                          "103 1 A OK\r\n\r\n"
