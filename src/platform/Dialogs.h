@@ -27,6 +27,11 @@ public:
                              const QString& defaultText = QString()) = 0;
     // Returns the chosen path, or the empty text when the user chooses nothing.
     virtual QString openFile(const OpenFileOptions& options) = 0;
+    // A file to write, starting at suggested; asks before replacing one. Returns the chosen
+    // path, or the empty text when the user cancels.
+    virtual QString saveFile(const OpenFileOptions& options, const QString& suggested) = 0;
+    // An existing folder, starting at start; the empty text when the user cancels.
+    virtual QString chooseFolder(const QString& title, const QString& start) = 0;
     virtual void beep() = 0;
     // Nested: the pointer is the hourglass while any busy section is open.
     virtual void setBusy(bool busy) = 0;

@@ -28,6 +28,29 @@ QString ScriptedDialogs::openFile(const OpenFileOptions& options) {
     return path;
 }
 
+namespace {
+
+QString next(std::deque<QString>& answers) {
+    if (answers.empty()) {
+        return QString(QLatin1String(""));
+    }
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+}  // namespace
+
+QString ScriptedDialogs::saveFile(const OpenFileOptions& options, const QString& suggested) {
+    m_shown.push_back({Shown::SaveFile, {}, options.title, Icon::None, suggested, options});
+    return next(m_saveFiles);
+}
+
+QString ScriptedDialogs::chooseFolder(const QString& title, const QString& start) {
+    m_shown.push_back({Shown::Folder, {}, title, Icon::None, start, {}});
+    return next(m_folders);
+}
+
 void ScriptedDialogs::setBusy(bool busy) { m_busyDepth += busy ? 1 : -1; }
 
 bool ScriptedDialogs::progress(const QString&, qint64 done, qint64) {

@@ -13,11 +13,11 @@ namespace wendle {
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        enum Kind { Message, Input, OpenFile } kind;
+        enum Kind { Message, Input, OpenFile, SaveFile, Folder } kind;
         QString text;  // message text or prompt
         QString title;
         Icon icon = Icon::None;
-        QString defaultText;
+        QString defaultText;  // an input box's default; a file or folder dialog's start
         OpenFileOptions fileOptions;
     };
 
@@ -25,6 +25,8 @@ public:
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     QString openFile(const OpenFileOptions& options) override;
+    QString saveFile(const OpenFileOptions& options, const QString& suggested) override;
+    QString chooseFolder(const QString& title, const QString& start) override;
     void beep() override { ++m_beeps; }
     void setBusy(bool busy) override;
     bool progress(const QString& label, qint64 done, qint64 total) override;
@@ -32,6 +34,8 @@ public:
 
     void answerInput(const QString& answer) { m_inputs.push_back(answer); }
     void answerOpenFile(const QString& path) { m_files.push_back(path); }
+    void answerSaveFile(const QString& path) { m_saveFiles.push_back(path); }
+    void answerFolder(const QString& path) { m_folders.push_back(path); }
     // The user presses Cancel on the progress dialog once done reaches this value.
     void cancelProgressAt(qint64 done) { m_cancelAt = done; }
 
@@ -48,6 +52,8 @@ private:
     std::vector<Shown> m_shown;
     std::deque<QString> m_inputs;
     std::deque<QString> m_files;
+    std::deque<QString> m_saveFiles;
+    std::deque<QString> m_folders;
     int m_beeps = 0;
     int m_busyDepth = 0;
     qint64 m_cancelAt = -1;

@@ -520,8 +520,8 @@ class MainWindowMenus(MenuTest):
         main = self.program.main
         self.assertEqual(self.items(main, "File"), [
             "Check Patch List For Later Released Patches.",
-            "Check Patch List Against A Software Level...", "Import Existing Database...",
-            "What Changed in the Last Update...", "Exit"])
+            "Check Patch List Against A Software Level...", "Switches...",
+            "Import Existing Database...", "What Changed in the Last Update...", "Exit"])
         counter = main.counter()
         self.dialog_then_escape(main, "File", "Check Patch List For Later Released Patches.",
                                 None)
@@ -531,6 +531,7 @@ class MainWindowMenus(MenuTest):
                                 "Import Existing Database")
         self.window_then_exit(main, "File", "What Changed in the Last Update...",
                               "What Changed in the Last Update")
+        self.window_then_exit(main, "File", "Switches...", "Switches")
         self.expect_quiet(main, counter, "the File menu")
         main.choose("File", "Exit")
         self.assertEqual(self.program.wait_for_end(), 0)

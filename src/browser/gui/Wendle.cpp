@@ -63,6 +63,8 @@ void Wendle::buildMenus() {
         named(file->addAction(QStringLiteral("Check Patch List Against A Software &Level...")),
               QStringLiteral("mnuCheckPatchLevel"));
     mnuCheckPatchLevel->setCheckable(true);
+    mnuSwitches =
+        named(file->addAction(QStringLiteral("&Switches...")), QStringLiteral("mnuSwitches"));
     mnuImportDatabase = named(file->addAction(QStringLiteral("Import Existing Database...")),
                               QStringLiteral("mnuImportDatabase"));
     mnuLastUpdateChanges =
@@ -92,6 +94,7 @@ void Wendle::buildMenus() {
     connect(mnuCheckPatchLevel, &QAction::triggered, this, &Wendle::mnuCheckPatchLevel_Click);
     connect(mnuImportDatabase, &QAction::triggered, this, &Wendle::mnuImportDatabase_Click);
     connect(mnuLastUpdateChanges, &QAction::triggered, this, &Wendle::mnuLastUpdateChanges_Click);
+    connect(mnuSwitches, &QAction::triggered, this, &Wendle::mnuSwitches_Click);
     connect(mnuOldPatches, &QAction::triggered, this, &Wendle::mnuOldPatches_Click);
     connect(mnuFirmware, &QAction::triggered, this,
             [this] { frmFirmware::showFrom(*this, m_settings, m_dialogs); });

@@ -15,6 +15,7 @@ class frmOldWendle;
 class TextBox;
 class frmBlank;
 class frmPatchList;
+class SwitchesWindow;
 struct SoftwareLevel;
 
 // The main window: the browser over FULL OUT with every filter (PatchBrowser), the update,
@@ -50,6 +51,8 @@ public:
     void mnuCheckPatchLevel_Click();
     // File → What Changed in the Last Update...
     void mnuLastUpdateChanges_Click();
+    // File → Switches...: opens the register of switches, or brings it to the front.
+    void mnuSwitches_Click();
     // Errors passed over by the update and by the patch list check.
     qint16 errorCount() const { return m_errorCount; }
     void setErrorCount(qint16 count) { m_errorCount = count; }
@@ -74,6 +77,7 @@ private:
     qint16 m_errorCount = 0;
     QPointer<frmPatchList> m_patchList;
     QPointer<frmBlank> m_report;
+    QPointer<SwitchesWindow> m_switches;
 
 public:
     // Controls, named as the window has always named them (also their objectName).
@@ -86,6 +90,7 @@ public:
     QAction* mnuCheckPatchLevel = nullptr;
     QAction* mnuImportDatabase = nullptr;
     QAction* mnuLastUpdateChanges = nullptr;
+    QAction* mnuSwitches = nullptr;
     QAction* mnuExit = nullptr;
     QAction* mnuOldPatches = nullptr;
     QAction* mnuFirmware = nullptr;

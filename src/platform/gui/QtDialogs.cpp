@@ -58,11 +58,11 @@ QStringList QtDialogs::qtFilters(const QString& filter) {
     return out;
 }
 
-QString QtDialogs::openFile(const OpenFileOptions& options) {
-    QFileDialog dialog(QApplication::activeWindow(), options.title);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    const QStringList filters = qtFilters(options.filter);
+namespace {
+
+// The old dialog's filter, filter index and default extension on a Qt file dialog.
+void useOptions(QFileDialog& dialog, const Dialogs::OpenFileOptions& options) {
+    const QStringList filters = QtDialogs::qtFilters(options.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         const int index = qBound(1, options.filterIndex, static_cast<int>(filters.size()));
@@ -75,10 +75,40 @@ QString QtDialogs::openFile(const OpenFileOptions& options) {
     if (!ext.isEmpty() && ext != QStringLiteral("*")) {
         dialog.setDefaultSuffix(ext);
     }
+}
+
+// What the user chose, or the empty text (not a null one) for Cancel.
+QString chosen(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString(QLatin1String(""));
     }
     return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
+QString QtDialogs::openFile(const OpenFileOptions& options) {
+    QFileDialog dialog(QApplication::activeWindow(), options.title);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    useOptions(dialog, options);
+    return chosen(dialog);
+}
+
+QString QtDialogs::saveFile(const OpenFileOptions& options, const QString& suggested) {
+    QFileDialog dialog(QApplication::activeWindow(), options.title);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    useOptions(dialog, options);
+    dialog.selectFile(suggested);
+    return chosen(dialog);
+}
+
+QString QtDialogs::chooseFolder(const QString& title, const QString& start) {
+    QFileDialog dialog(QApplication::activeWindow(), title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return chosen(dialog);
 }
 
 void QtDialogs::beep() { QApplication::beep(); }

@@ -16,6 +16,8 @@ public:
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     QString openFile(const OpenFileOptions& options) override;
+    QString saveFile(const OpenFileOptions& options, const QString& suggested) override;
+    QString chooseFolder(const QString& title, const QString& start) override;
     void beep() override;
     void setBusy(bool busy) override;
     bool progress(const QString& label, qint64 done, qint64 total) override;

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "switches/SwitchRegister.h"
+
+class QAction;
+class QLabel;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTableView;
+
+namespace wendle {
+
+class Dialogs;
+class PatchDatabase;
+class Settings;
+class frmBlank;
+
+// The register of switches: one row per listing of the SwitchListingsFolder, switches that
+// need attention first. It watches the folder and the database file, so a listing saved or
+// an update run shows without asking. It reads through the database it is given, never
+// while that connection is in the middle of writing.
+class SwitchesWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Takes the owner's position and size; closes when the owner goes away.
+    SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& dialogs, QWidget* owner);
+    ~SwitchesWindow() override;
+
+    // Every row again, from the folder and the table as they are now.
+    void refresh();
+    // Opens the report of the switch in the row (of the table as shown) in the report window.
+    void openReport(int row);
+    // The switch of the current row; empty when no row is current.
+    QString currentSwitch() const;
+    const QString& folder() const { return m_folder; }
+
+    // Progress (and its Cancel) is offered only once a refresh has taken this long.
+    void setProgressDelay(int ms) { m_progressDelayMs = ms; }
+    // How long the window waits for a burst of changes to end before it reads them.
+    static constexpr int kSettleMs = 300;
+
+    QTableView* grdSwitches = nullptr;
+    QLabel* lblFolder = nullptr;
+    QAction* mnuChooseFolder = nullptr;
+    QAction* mnuSaveReport = nullptr;
+    QAction* mnuSaveSummary = nullptr;
+    QAction* mnuRefresh = nullptr;
+    QAction* mnuExit = nullptr;
+
+private:
+    // When each listing was last read, to tell changed listings from unchanged ones.
+    struct Seen {
+        QDateTime modified;
+        qint64 size = -1;
+    };
+
+    void buildMenus();
+    void chooseFolder();
+    void saveReport();
+    void saveSummary();
+    // Reads the listings that were added or changed and drops those removed.
+    void updateChanged();
+    void settle();
+    // Runs work with a register, or shows why none can be made; false when it could not run.
+    bool withRegister(const std::function<bool(switches::SwitchRegister&)>& work);
+    void showRows();
+    void watch();
+    void setFolder(const QString& folder);
+    int rowOfPath(const QString& path) const;
+    Seen seen(const QString& path) const;
+
+    PatchDatabase& m_db;
+    Settings& m_settings;
+    Dialogs& m_dialogs;
+    QString m_folder;
+    QString m_settingProblem;  // why the setting names no folder that can be used
+    QString m_problem;         // why the folder shows no rows
+    std::vector<switches::SwitchRow> m_rows;
+    QHash<QString, Seen> m_seen;  // every listing read, rows or not
+    QStandardItemModel* m_model = nullptr;
+    QSortFilterProxyModel* m_sorted = nullptr;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
+    bool m_databaseChanged = false;
+    bool m_folderChanged = false;
+    bool m_busy = false;
+    int m_progressDelayMs = 500;
+    QPointer<frmBlank> m_report;
+};
+
+}  // namespace wendle

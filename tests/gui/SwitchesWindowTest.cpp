@@ -1,0 +1,298 @@
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTableView>
+
+#include "lists/PatchListCheck.h"
+#include "lists/TableLookup.h"
+#include "lists/gui/frmBlank.h"
+#include "platform/Cp1252.h"
+#include "platform/FixedPath.h"
+#include "platform/TextFile.h"
+#include "support/DocumentEntries.h"
+#include "support/ScratchHome.h"
+#include "support/SwitchFolder.h"
+#include "support/WindowFixture.h"
+#include "switches/SwitchRegister.h"
+#include "switches/gui/SwitchesWindow.h"
+
+using namespace wendle;
+using namespace wendle::test;
+
+namespace {
+
+class SwitchesTest : public WindowTest {
+protected:
+    void fill(FixtureDb& db) override {
+        switchfolder::fillTable(db);
+        folder = db.dir() + QStringLiteral("/switches");
+        switchfolder::writeFolder(folder);
+    }
+    SwitchesWindow* open() {
+        action("mnuSwitches")->trigger();
+        auto* w = shownWindow<SwitchesWindow>("frmSwitches");
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    // The table as shown, row by row.
+    static std::vector<QStringList> shownRows(SwitchesWindow* w) {
+        std::vector<QStringList> rows;
+        QAbstractItemModel* model = w->grdSwitches->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < model->columnCount(); ++c) {
+                row << model->index(r, c).data().toString();
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    static QStringList names(SwitchesWindow* w) {
+        QStringList out;
+        for (const QStringList& row : shownRows(w)) {
+            out << row.front();
+        }
+        return out;
+    }
+    static void select(SwitchesWindow* w, const QString& name) {
+        const QStringList shown = names(w);
+        w->grdSwitches->setCurrentIndex(
+            w->grdSwitches->model()->index(int(shown.indexOf(name)), 0));
+    }
+    QByteArray singleCheckReport(const QString& file) {
+        TableLookup lookup(window->database()->db());
+        const CheckOptions options{fx.settings().supportEmail(), fixedpath::Report, nullptr};
+        return checkListing(readFileBytes(folder + QLatin1Char('/') + file).toStdString(), lookup,
+                            options)
+            .report;
+    }
+    QString folder;
+    ScratchHome home;
+};
+
+TEST_F(SwitchesTest, MenuItemOpensTheRegisterInAttentionOrder) {
+    QStringList items;
+    for (QAction* a : child<QMenu>("mnuFile")->actions()) {
+        items << a->objectName();
+    }
+    EXPECT_EQ(items.mid(0, 3), (QStringList{"mnuCheckPatch", "mnuCheckPatchLevel", "mnuSwitches"}));
+    EXPECT_EQ(action("mnuSwitches")->text(), QStringLiteral("&Switches..."));
+
+    SwitchesWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Switches"));
+    QStringList headers;
+    for (int c = 0; c < w->grdSwitches->model()->columnCount(); ++c) {
+        headers << w->grdSwitches->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(headers, switches::columnTitles());
+    EXPECT_EQ(shownRows(w), switchfolder::expectedRows(folder));
+    EXPECT_TRUE(w->lblFolder->text().contains(QStringLiteral("5 switches, 4 needing attention")))
+        << w->lblFolder->text().toStdString();
+    // Attention has a colour as well as its text; a switch that needs nothing has neither.
+    const QAbstractItemModel* model = w->grdSwitches->model();
+    const auto colour = [model](int row) {
+        return model->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().color();
+    };
+    EXPECT_NE(colour(0), colour(4));
+    EXPECT_NE(colour(1), colour(4));
+    EXPECT_NE(colour(2), colour(4));
+    EXPECT_EQ(colour(4), QColor(Qt::white));
+    // No progress for a refresh this short.
+    EXPECT_EQ(dialogs.progressCalls(), 0);
+
+    // The item again brings the same window to the front.
+    action("mnuSwitches")->trigger();
+    EXPECT_EQ(shownWindow<SwitchesWindow>("frmSwitches"), w);
+
+    // It closes with the main window.
+    QPointer<SwitchesWindow> guard(w);
+    window->close();
+    EXPECT_TRUE(!guard || !guard->isVisible());
+}
+
+TEST_F(SwitchesTest, HeadersSortOnClick) {
+    SwitchesWindow* w = open();
+    QHeaderView* header = w->grdSwitches->horizontalHeader();
+    const auto click = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, 5));
+    };
+    click(switches::SwitchColumn);
+    EXPECT_EQ(names(w), (QStringList{"alpha", "bravo", "charlie", "delta", "echo"}));
+    click(switches::SwitchColumn);
+    EXPECT_EQ(names(w), (QStringList{"echo", "delta", "charlie", "bravo", "alpha"}));
+    // As numbers, from the smallest; the unreadable one has none. Equal ones keep their order.
+    click(switches::ListedColumn);
+    EXPECT_EQ(names(w), (QStringList{"echo", "delta", "charlie", "alpha", "bravo"}));
+    click(switches::AttentionColumn);
+    EXPECT_EQ(names(w), (QStringList{"charlie", "bravo", "delta", "echo", "alpha"}));
+}
+
+TEST_F(SwitchesTest, EnterOpensTheSwitchsReportAndEscapeQuitsNothing) {
+    SwitchesWindow* w = open();
+    const QByteArray fixedBefore = QFile::exists(mapFixedPath(fixedpath::Report))
+                                       ? readFileBytes(mapFixedPath(fixedpath::Report))
+                                       : QByteArray("none");
+    select(w, QStringLiteral("charlie"));
+    w->grdSwitches->setFocus();
+    ASSERT_EQ(w->currentSwitch(), QStringLiteral("charlie"));
+    // Keys go to the active window, as the user's do.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w->grdSwitches, Qt::Key_Return);
+    auto* report = shownWindow<frmBlank>("frmBlank");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(boxOf(report, "Text1"), fromCp1252(singleCheckReport(QStringLiteral("charlie.txt"))));
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("Wendle - switch charlie"));
+    // The fixed report file is the single check's alone.
+    EXPECT_EQ(QFile::exists(mapFixedPath(fixedpath::Report))
+                  ? readFileBytes(mapFixedPath(fixedpath::Report))
+                  : QByteArray("none"),
+              fixedBefore);
+
+    // Another switch refills the same report window.
+    select(w, QStringLiteral("bravo"));
+    QTest::keyClick(w->grdSwitches, Qt::Key_Enter);
+    EXPECT_EQ(shownWindow<frmBlank>("frmBlank"), report);
+    EXPECT_EQ(boxOf(report, "Text1"), fromCp1252(singleCheckReport(QStringLiteral("bravo.lst"))));
+
+    // The listing that cannot be read says why, and the window stays usable.
+    select(w, QStringLiteral("echo"));
+    QTest::keyClick(w->grdSwitches, Qt::Key_Return);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_TRUE(dialogs.messages()[0].text.endsWith(QStringLiteral("echo.txt': File not found")));
+
+    QTest::keyClick(w->grdSwitches, Qt::Key_Escape);
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(SwitchesTest, SaveReportAndSummary) {
+    SwitchesWindow* w = open();
+    select(w, QStringLiteral("delta"));
+    const QString reportPath = fx.dir() + QStringLiteral("/delta-report.txt");
+    dialogs.answerSaveFile(reportPath);
+    w->mnuSaveReport->trigger();
+    const ScriptedDialogs::Shown& asked = dialogs.shown().back();
+    EXPECT_EQ(asked.kind, ScriptedDialogs::Shown::SaveFile);
+    EXPECT_TRUE(asked.defaultText.endsWith(QStringLiteral("/delta.txt")));
+    EXPECT_EQ(readFileBytes(reportPath), singleCheckReport(QStringLiteral("delta.txt")));
+    EXPECT_TRUE(w->statusBar()->currentMessage().contains(QStringLiteral("delta-report.txt")));
+
+    // Cancel writes nothing.
+    w->mnuSaveReport->trigger();
+    w->mnuSaveSummary->trigger();
+    EXPECT_EQ(QDir(fx.dir()).entryList({QStringLiteral("*.csv")}), QStringList());
+
+    const QString summary = fx.dir() + QStringLiteral("/switches.csv");
+    dialogs.answerSaveFile(summary);
+    w->mnuSaveSummary->trigger();
+    QString expected = switches::columnTitles().join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (const QStringList& row : switchfolder::expectedRows(folder)) {
+        QStringList fields = row;
+        // The unreadable listing's reason holds no comma or quote to quote.
+        expected += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    EXPECT_EQ(QString::fromUtf8(readFileBytes(summary)), expected);
+
+    // A place that cannot be written is named, and nothing is lost.
+    dialogs.answerSaveFile(fx.dir() + QStringLiteral("/no/such/folder/x.csv"));
+    w->mnuSaveSummary->trigger();
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_TRUE(dialogs.messages().back().text.contains(QStringLiteral("x.csv")));
+}
+
+TEST_F(SwitchesTest, ChooseFolderIsRemembered) {
+    SwitchesWindow* w = open();
+    const QString other = fx.dir() + QStringLiteral("/other");
+    QDir().mkpath(other);
+    switchfolder::writeListing(other, QStringLiteral("kilo.txt"),
+                               switchfolder::patchLine("  101", "02"));
+    w->mnuChooseFolder->trigger();  // cancelled: nothing changes
+    EXPECT_EQ(dialogs.shown().back().kind, ScriptedDialogs::Shown::Folder);
+    EXPECT_EQ(dialogs.shown().back().defaultText, folder);
+    EXPECT_EQ(names(w).size(), 5);
+
+    dialogs.answerFolder(other);
+    w->mnuChooseFolder->trigger();
+    EXPECT_EQ(names(w), QStringList{"kilo"});
+    EXPECT_EQ(QSettings(fx.iniPath(), QSettings::IniFormat)
+                  .value(QStringLiteral("SwitchListingsFolder"))
+                  .toString(),
+              other);
+
+    // A folder that has gone says so in the window.
+    dialogs.answerFolder(fx.dir() + QStringLiteral("/gone"));
+    w->mnuChooseFolder->trigger();
+    EXPECT_TRUE(names(w).isEmpty());
+    EXPECT_TRUE(w->lblFolder->text().contains(QStringLiteral("does not exist")));
+}
+
+TEST_F(SwitchesTest, ListingsAddedChangedAndRemovedWhileOpen) {
+    SwitchesWindow* w = open();
+    switchfolder::writeListing(folder, QStringLiteral("aaron.txt"),
+                               switchfolder::patchLine("  102", "03"));
+    ASSERT_TRUE(waitFor([&] { return names(w).size() == 6; }, 5000))
+        << names(w).join(' ').toStdString();
+    EXPECT_EQ(names(w), (QStringList{"aaron", "charlie", "bravo", "delta", "echo", "alpha"}));
+
+    // alpha now lacks an update; foxtrot gets its first patch line.
+    writeFileBytes(folder + QStringLiteral("/alpha.txt"), switchfolder::patchLine("  101", "01"));
+    writeFileBytes(folder + QStringLiteral("/foxtrot.txt"), switchfolder::patchLine("  104", "01"));
+    ASSERT_TRUE(waitFor([&] { return names(w).size() == 7; }, 5000));
+    EXPECT_EQ(names(w),
+              (QStringList{"aaron", "charlie", "alpha", "bravo", "delta", "echo", "foxtrot"}));
+
+    QFile::remove(folder + QStringLiteral("/bravo.lst"));
+    ASSERT_TRUE(waitFor([&] { return names(w).size() == 6; }, 5000));
+    EXPECT_FALSE(names(w).contains(QStringLiteral("bravo")));
+}
+
+TEST_F(SwitchesTest, AnUpdateFillsTheChangedColumn) {
+    SwitchesWindow* w = open();
+    EXPECT_EQ(shownRows(w)[0][switches::ChangedColumn], QString());
+    // The update withdraws 101 issue 2 and drops 103; 104 stays as it was.
+    const QString doc = fx.dir() + QStringLiteral("/full.out");
+    writeFileBytes(
+        doc,
+        QByteArray::fromStdString(document(
+            "01/03/26", {{"101", "1"}, {"101", "2", "W/D"}, {"0102", "3", "W/D"}, {"104", "1"}})));
+    dialogs.answerInput(doc);
+    action("mnuUpdate")->trigger();
+    const auto changed = [&] {
+        QStringList out;
+        for (const QStringList& row : shownRows(w)) {
+            out << row[0] + QLatin1Char('=') + row[switches::ChangedColumn];
+        }
+        return out.join(QLatin1Char(' '));
+    };
+    // 101 (issue 2 withdrawn), 102 (the row "102" gone, "0102" new) and 103 (gone) changed.
+    ASSERT_TRUE(waitFor([&] { return !shownRows(w)[0][switches::ChangedColumn].isEmpty(); }, 5000))
+        << changed().toStdString();
+    EXPECT_EQ(changed(), QStringLiteral("alpha=1 charlie=2 bravo=1 echo= delta=1"));
+}
+
+TEST_F(SwitchesTest, ProgressPastItsDelayCanBeCancelled) {
+    SwitchesWindow* w = open();
+    const std::vector<QStringList> before = shownRows(w);
+    switchfolder::writeListing(folder, QStringLiteral("aaron.txt"),
+                               switchfolder::patchLine("  102", "03"));
+    w->setProgressDelay(0);
+    dialogs.cancelProgressAt(2);
+    w->mnuRefresh->trigger();
+    EXPECT_GT(dialogs.progressCalls(), 0);
+    EXPECT_EQ(dialogs.progressEnds(), 1);
+    EXPECT_EQ(shownRows(w), before);
+    EXPECT_TRUE(w->statusBar()->currentMessage().startsWith(QStringLiteral("Refresh cancelled")));
+
+    dialogs.cancelProgressAt(-1);
+    w->mnuRefresh->trigger();
+    EXPECT_EQ(names(w).size(), 6);
+}
+
+}  // namespace
