@@ -251,15 +251,18 @@ std::optional<SwitchRow> SwitchRegister::row(const SwitchListing& listing) {
     row.withdrawn = outcome.withdrawn;
     row.higherIssue = outcome.higherIssue;
     if (m_changed) {
+        // The check asks for numbers in digits: sorted as numbers, they read in order.
+        std::vector<int> changed;
         for (const QString& number : lookup.asked()) {
             if (m_changed->contains(number)) {
-                row.changedPatches << number;
+                changed.push_back(number.toInt());
             }
         }
-        std::sort(row.changedPatches.begin(), row.changedPatches.end(),
-                  [](const QString& a, const QString& b) {
-                      return std::pair(a.size(), a) < std::pair(b.size(), b);
-                  });
+        std::sort(changed.begin(), changed.end());
+        row.changedPatches.reserve(qsizetype(changed.size()));
+        for (const int number : changed) {
+            row.changedPatches << QString::number(number);
+        }
         row.changedByLastUpdate = int(row.changedPatches.size());
     }
     return row;

@@ -86,7 +86,12 @@ TEST_F(SwitchesTest, MenuItemOpensTheRegisterInAttentionOrder) {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Switches"));
     QStringList headers;
     for (int c = 0; c < w->grdSwitches->model()->columnCount(); ++c) {
-        headers << w->grdSwitches->model()->headerData(c, Qt::Horizontal).toString();
+        // Shown on more than one line.
+        headers << w->grdSwitches->model()
+                       ->headerData(c, Qt::Horizontal)
+                       .toString()
+                       .replace(QStringLiteral("/\n"), QStringLiteral("/"))
+                       .replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
     EXPECT_EQ(headers, switches::columnTitles());
     EXPECT_EQ(shownRows(w), switchfolder::expectedRows(folder));

@@ -96,7 +96,14 @@ SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& d
     setCentralWidget(body);
 
     m_model = new QStandardItemModel(0, ColumnCount, this);
-    m_model->setHorizontalHeaderLabels(columnTitles());
+    // The titles on two or three lines, so that the columns of numbers stay narrow and the
+    // Attention column has room.
+    m_model->setHorizontalHeaderLabels(
+        {QStringLiteral("Switch"), QStringLiteral("Listing date"),
+         QStringLiteral("Patches\nlisted"), QStringLiteral("Up to\ndate"),
+         QStringLiteral("Update\navailable"), QStringLiteral("Withdrawn/\nsuperseded/\nobsolete"),
+         QStringLiteral("Higher issue\nnot released"),
+         QStringLiteral("Changed by\nthe last update"), QStringLiteral("Attention")});
     for (int c = 0; c < ColumnCount; ++c) {
         // Every header's first click sorts from the smallest.
         m_model->setHeaderData(c, Qt::Horizontal, Qt::AscendingOrder, Qt::InitialSortOrderRole);
@@ -114,6 +121,8 @@ SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& d
     grdSwitches->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grdSwitches->setSortingEnabled(true);
     grdSwitches->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdSwitches->horizontalHeader()->setSectionResizeMode(AttentionColumn, QHeaderView::Stretch);
+    grdSwitches->setWordWrap(false);
     // Enter and a double-click both activate a row.
     connect(grdSwitches, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { openReport(index.row()); });
@@ -324,6 +333,9 @@ void SwitchesWindow::showRows() {
             item->setForeground(QColor(Qt::black));
             if (c == ChangedColumn && !row.changedPatches.isEmpty()) {
                 item->setToolTip(row.changedPatches.join(QStringLiteral(", ")));
+            }
+            if (!row.error.isEmpty()) {
+                item->setToolTip(row.error);  // in full, wherever the pointer is on the row
             }
             if (c == AttentionColumn && row.needsAttention()) {
                 QFont bold = item->font();
