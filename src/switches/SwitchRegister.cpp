@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <iterator>
 
 #include "database/DbError.h"
 #include "database/Sqlite.h"
@@ -16,29 +17,28 @@
 namespace wendle::switches {
 namespace {
 
-// A patch number as the check asks for it: in digits without leading zeros, where it reads
-// as a whole number at all.
-QString listedForm(const QString& patchNumber) {
-    const std::optional<int> number = wholeNumber(patchNumber.toLatin1().toStdString());
-    return number ? QString::number(*number) : patchNumber;
-}
-
-// The patch numbers one listing asks for, on their way to the shared lookup.
+// The patch numbers one listing asks for, on their way to the shared lookup. The check asks
+// for them in digits, so they are kept as numbers.
 class RecordingLookup : public PatchLookup {
 public:
     explicit RecordingLookup(PatchLookup& lookup) : m_lookup(lookup) {}
     std::vector<LookupRow> rows(const QString& patchNumber) override {
-        m_asked.insert(patchNumber);
+        m_asked.push_back(patchNumber.toInt());
         return m_lookup.rows(patchNumber);
     }
     std::vector<RecommendedRow> recommended(const SoftwareLevel& level) override {
         return m_lookup.recommended(level);
     }
-    const QSet<QString>& asked() const { return m_asked; }
+    // Each number once, in order.
+    std::vector<int> asked() {
+        std::sort(m_asked.begin(), m_asked.end());
+        m_asked.erase(std::unique(m_asked.begin(), m_asked.end()), m_asked.end());
+        return m_asked;
+    }
 
 private:
     PatchLookup& m_lookup;
-    QSet<QString> m_asked;
+    std::vector<int> m_asked;
 };
 
 QString csvField(const QString& text) {
@@ -211,10 +211,16 @@ SwitchRegister::SwitchRegister(Database& db, const CheckOptions& options)
       m_table(std::make_unique<TableLookup>(db, options.level)),
       m_lookup(std::make_unique<SharedLookup>(*m_table)) {
     if (const std::optional<update::ChangeSet> changes = update::loadChangeSet(db)) {
+        // A listing names a patch by its number: "0101" and "101" are one patch. Numbers
+        // with other characters are never asked for.
         m_changed.emplace();
         for (const update::PatchChange& c : changes->changes) {
-            m_changed->insert(listedForm(c.patchNumber));
+            if (const std::optional<int> n = wholeNumber(c.patchNumber.toLatin1().toStdString())) {
+                m_changed->push_back(*n);
+            }
         }
+        std::sort(m_changed->begin(), m_changed->end());
+        m_changed->erase(std::unique(m_changed->begin(), m_changed->end()), m_changed->end());
     }
 }
 
@@ -251,14 +257,10 @@ std::optional<SwitchRow> SwitchRegister::row(const SwitchListing& listing) {
     row.withdrawn = outcome.withdrawn;
     row.higherIssue = outcome.higherIssue;
     if (m_changed) {
-        // The check asks for numbers in digits: sorted as numbers, they read in order.
+        const std::vector<int> asked = lookup.asked();
         std::vector<int> changed;
-        for (const QString& number : lookup.asked()) {
-            if (m_changed->contains(number)) {
-                changed.push_back(number.toInt());
-            }
-        }
-        std::sort(changed.begin(), changed.end());
+        std::set_intersection(asked.begin(), asked.end(), m_changed->begin(), m_changed->end(),
+                              std::back_inserter(changed));
         row.changedPatches.reserve(qsizetype(changed.size()));
         for (const int number : changed) {
             row.changedPatches << QString::number(number);

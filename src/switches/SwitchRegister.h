@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -126,7 +125,8 @@ private:
     CheckOptions m_options;
     std::unique_ptr<TableLookup> m_table;
     std::unique_ptr<SharedLookup> m_lookup;
-    std::optional<QSet<QString>> m_changed;  // patch numbers the last update touched
+    // The patch numbers the last update touched, in order; none without a stored update.
+    std::optional<std::vector<int>> m_changed;
 };
 
 // True while the connection is in the middle of a transaction: what it would read then is
