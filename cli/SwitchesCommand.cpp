@@ -16,9 +16,7 @@ public:
     QString name() const override { return QStringLiteral("switches"); }
     QString usage() const override { return QStringLiteral("switches [FOLDER] [--report NAME]"); }
     QString summary() const override {
-        return QStringLiteral(
-            "print the Switches window's table for a folder of switch listings (default: the "
-            "SwitchListingsFolder setting)");
+        return QStringLiteral("print the Switches window's table for a folder of listings, as TSV");
     }
     std::vector<Option> options() const override {
         return {{QStringLiteral("--report"), QStringLiteral("NAME"),
