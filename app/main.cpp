@@ -7,6 +7,7 @@
 #include "browser/gui/FirstStart.h"
 #include "browser/gui/Wendle.h"
 #include "database/Settings.h"
+#include "old/gui/frmOldWendle.h"
 #include "platform/gui/QtDialogs.h"
 
 namespace {
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         return 0;  // the user quit the first start
     }
     wendle::Wendle window(settings, dialogs);
+    window.setOldPatchesOpener(&wendle::frmOldWendle::openFrom);
     if (!window.load()) {
         return 1;  // the "ERROR #" box has been shown
     }

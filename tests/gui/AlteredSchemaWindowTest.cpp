@@ -4,10 +4,10 @@
 #include <QMenu>
 
 #include "database/Schema.h"
-#include "lists/gui/frmBlank.h"
 #include "old/gui/frmOldWendle.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
+#include "platform/gui/frmBlank.h"
 #include "support/AlteredTable.h"
 #include "support/ScratchHome.h"
 #include "support/WindowFixture.h"
@@ -39,6 +39,7 @@ std::vector<Shown> boxesAtStart(FixtureDb& fx, const Alteration& alter, bool old
     fx.close();
     ScriptedDialogs dialogs;
     Wendle window(fx.settings(), dialogs);
+    window.setOldPatchesOpener(&frmOldWendle::openFrom);
     EXPECT_TRUE(window.load());
     EXPECT_TRUE(waitFor([&] { return !window.Timer1->isActive(); }));
     if (old) {

@@ -3,9 +3,9 @@
 #include <QMenuBar>
 
 #include "database/Schema.h"
-#include "lists/gui/frmBlank.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
+#include "platform/gui/frmBlank.h"
 #include "support/CheckReport.h"
 #include "support/ScratchHome.h"
 #include "support/WindowFixture.h"

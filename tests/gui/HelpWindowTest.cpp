@@ -59,10 +59,10 @@ TEST_F(HelpWindowTest, OldHelpOpensOverItsOpenerAndOutlivesIt) {
     auto* opener = new QWidget(window.get(), Qt::Window);  // stands in for the old window
     opener->setGeometry(window->x() + 60, window->y() + 45, 700, 400);
     opener->show();
-    QPointer<frmOldHelp> help = frmOldHelp::showFrom(opener);
+    QPointer<frmOldHelp> help = frmOldHelp::showFrom(*window, *opener);
     expectHelpWindow(help, oldHelpText());
     EXPECT_EQ(help->geometry(), opener->geometry());
-    EXPECT_EQ(frmOldHelp::showFrom(opener), help);
+    EXPECT_EQ(frmOldHelp::showFrom(*window, *opener), help);
 
     delete opener;  // the old window closes first: its help stays
     ASSERT_FALSE(help.isNull());

@@ -12,10 +12,10 @@
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "firmware/gui/FirmwareWindow.h"
-#include "lists/gui/frmBlank.h"
 #include "lists/gui/frmPatchList.h"
 #include "old/gui/frmOldWendle.h"
 #include "platform/gui/LayoutFont.h"
+#include "platform/gui/frmBlank.h"
 #include "support/FirmwareRows.h"
 #include "support/WindowFixture.h"
 
@@ -124,7 +124,7 @@ protected:
 
     frmOldWendle* openOld() {
         action("mnuOldPatches")->trigger();
-        frmOldWendle* old = window->oldWendle();
+        frmOldWendle* old = qobject_cast<frmOldWendle*>(window->oldWendle());
         EXPECT_NE(old, nullptr);
         EXPECT_TRUE(old && waitFor([old] { return !old->Timer1->isActive(); }));
         return old;

@@ -105,10 +105,23 @@ TEST_F(FirstScreen, LevelBoxesShowTheRowsCells) {
 TEST_F(FirstScreen, ExitClosesEveryOtherWindow) {
     QWidget other;
     other.show();
-    window->registerWindow(&other);
+    window->adopt(&other);
     action("mnuExit")->trigger();
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(other.isVisible());
+}
+
+TEST_F(FirstScreen, AnAdoptedWindowThatWentFirstIsPassedOver) {
+    auto* gone = new QWidget(nullptr, Qt::Window);
+    QWidget kept(nullptr, Qt::Window);
+    gone->show();
+    kept.show();
+    window->adopt(gone);
+    window->adopt(&kept);
+    delete gone;
+    action("mnuExit")->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(kept.isVisible());
 }
 
 namespace {

@@ -67,7 +67,7 @@ protected:
     }
     void open() {
         action("mnuOldPatches")->trigger();
-        old = window->oldWendle();
+        old = qobject_cast<frmOldWendle*>(window->oldWendle());
         ASSERT_NE(old, nullptr);
         ASSERT_TRUE(waitFor([this] { return !old->Timer1->isActive(); }));
     }

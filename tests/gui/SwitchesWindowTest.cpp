@@ -8,10 +8,10 @@
 
 #include "lists/PatchListCheck.h"
 #include "lists/TableLookup.h"
-#include "lists/gui/frmBlank.h"
 #include "platform/Cp1252.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
+#include "platform/gui/frmBlank.h"
 #include "support/DocumentEntries.h"
 #include "support/ScratchHome.h"
 #include "support/SwitchFolder.h"

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "browser/gui/Wendle.h"
+#include "old/gui/frmOldWendle.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/gui/TextBox.h"
 #include "support/FixtureDb.h"
@@ -52,6 +53,7 @@ protected:
     void SetUp() override {
         fill(fx);
         window = std::make_unique<Wendle>(fx.settings(), dialogs);
+        window->setOldPatchesOpener(&frmOldWendle::openFrom);
         ASSERT_TRUE(window->load());
         ASSERT_TRUE(waitFor([this] { return !window->Timer1->isActive(); }));
     }

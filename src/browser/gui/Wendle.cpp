@@ -15,8 +15,8 @@
 #include "database/Settings.h"
 #include "firmware/gui/FirmwareWindow.h"
 #include "help/gui/HelpWindow.h"
-#include "old/gui/frmOldWendle.h"
 #include "platform/Dialogs.h"
+#include "platform/gui/RaiseOrOpen.h"
 
 namespace wendle {
 
@@ -116,7 +116,7 @@ bool Wendle::load() {
     return true;
 }
 
-void Wendle::registerWindow(QWidget* window) { m_windows.emplace_back(window); }
+void Wendle::adopt(QWidget* window) { m_adopted.emplace_back(window); }
 
 void Wendle::exitProgram() {
     close();
@@ -124,29 +124,21 @@ void Wendle::exitProgram() {
 }
 
 void Wendle::closeEvent(QCloseEvent* event) {
-    for (const QPointer<QWidget>& w : m_windows) {
+    for (const QPointer<QWidget>& w : m_adopted) {
         if (w) {
             w->close();
         }
     }
-    m_windows.clear();
+    m_adopted.clear();
     event->accept();
 }
 
-frmOldWendle* Wendle::oldWendle() const { return m_oldWendle.data(); }
+PatchBrowser* Wendle::oldWendle() const { return m_oldWendle.data(); }
 
 void Wendle::mnuOldPatches_Click() {
-    if (m_oldWendle) {
-        m_oldWendle->setWindowState(m_oldWendle->windowState() & ~Qt::WindowMinimized);
-        m_oldWendle->raise();
-        m_oldWendle->activateWindow();
-        return;
-    }
-    auto* old = new frmOldWendle(*this, m_settings, m_dialogs);
-    if (old->load()) {
-        m_oldWendle = old;
-        registerWindow(old);
-    }
+    raiseOrOpen(m_oldWendle, [this]() -> PatchBrowser* {
+        return m_openOldPatches ? m_openOldPatches(*this, m_settings, m_dialogs) : nullptr;
+    });
 }
 
 }  // namespace wendle

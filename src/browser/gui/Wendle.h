@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "browser/gui/PatchBrowser.h"
 #include "platform/Dialogs.h"
+#include "platform/gui/WindowOwner.h"
 
 namespace wendle {
 
 class PatchDatabase;
 class Settings;
-class frmOldWendle;
 class TextBox;
 class frmBlank;
 class frmPatchList;
@@ -22,7 +23,7 @@ struct SoftwareLevel;
 // and the way to every other window. The confusable names live in PatchBrowser.h: txtCount
 // is the total, txtcounter the "Patch N of M" counter, Data1 the result, and cmdSearch_Click
 // the filter-change step, not a search (that is cmdSearchDatabase_Click).
-class Wendle : public PatchBrowser {
+class Wendle : public PatchBrowser, public WindowOwner {
     Q_OBJECT
 
 public:
@@ -57,11 +58,19 @@ public:
     qint16 errorCount() const { return m_errorCount; }
     void setErrorCount(qint16 count) { m_errorCount = count; }
 
+    // The old patches window builds on this window's browser, so the program hands over the
+    // way to open it: it opens the window over `owner`, adopted by it, or returns null where
+    // it could not (having said why). Without one, Old Patches opens nothing.
+    using OldPatchesOpener =
+        std::function<PatchBrowser*(WindowOwner& owner, Settings& settings, Dialogs& dialogs)>;
+    void setOldPatchesOpener(OldPatchesOpener open) { m_openOldPatches = std::move(open); }
     // The old patches window while it is open.
-    frmOldWendle* oldWendle() const;
+    PatchBrowser* oldWendle() const;
 
-    // Other windows open over this one and close with it, in the order registered.
-    void registerWindow(QWidget* window);
+    // The owner of every other window: they close with this one, in the order adopted.
+    PatchDatabase* database() const override { return PatchBrowser::database(); }
+    QWidget& ownerWindow() override { return *this; }
+    void adopt(QWidget* window) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,8 +81,9 @@ private:
     void checkPatchList(QAction* item, const SoftwareLevel* level);
 
     Settings& m_settings;
-    std::vector<QPointer<QWidget>> m_windows;
-    QPointer<frmOldWendle> m_oldWendle;
+    std::vector<QPointer<QWidget>> m_adopted;
+    OldPatchesOpener m_openOldPatches;
+    QPointer<PatchBrowser> m_oldWendle;
     qint16 m_errorCount = 0;
     QPointer<frmPatchList> m_patchList;
     QPointer<frmBlank> m_report;

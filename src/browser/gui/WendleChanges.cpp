@@ -2,8 +2,8 @@
 #include "browser/gui/Wendle.h"
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
-#include "lists/gui/frmBlank.h"
 #include "platform/Dialogs.h"
+#include "platform/gui/frmBlank.h"
 #include "update/ChangeReport.h"
 #include "update/ChangeSet.h"
 
@@ -27,7 +27,7 @@ void Wendle::mnuLastUpdateChanges_Click() {
     // A window of its own, so that the check's report stays open beside it.
     auto* window = new frmBlank(this);
     window->setWindowTitle(QStringLiteral("What Changed in the Last Update"));
-    registerWindow(window);
+    adopt(window);
     window->showText(update::changeReport(*changes));
 }
 

@@ -10,12 +10,13 @@
 #include "lists/ListedResult.h"
 #include "lists/PatchListCheck.h"
 #include "lists/TableLookup.h"
-#include "lists/gui/frmBlank.h"
 #include "lists/gui/frmPatchList.h"
 #include "platform/Dialogs.h"
 #include "platform/FileError.h"
 #include "platform/FixedPath.h"
 #include "platform/ProtectedFiles.h"
+#include "platform/gui/RaiseOrOpen.h"
+#include "platform/gui/frmBlank.h"
 
 namespace wendle {
 
@@ -24,22 +25,18 @@ static_assert(PatchBrowser::kBodySize.width() >= frmPatchList::kBodySize.width()
               PatchBrowser::kBodySize.height() >= frmPatchList::kBodySize.height());
 
 void Wendle::showPatchList() {
-    // A closed list is on its way out (it deletes itself); Display then opens a new one.
-    if (m_patchList && m_patchList->isVisible()) {
-        // Filled when it opened, not again.
-        m_patchList->show();
-        m_patchList->raise();
-        m_patchList->activateWindow();
-        return;
-    }
-    QPointer<Wendle> self(this);
-    auto result = std::make_unique<DataSourceResult>(*Data1, [self]() -> const SoftwareLevel* {
-        return self ? self->filter().chosenLevel() : nullptr;
+    // An open list comes forward as it is: it was filled when it opened, not again.
+    raiseOrOpen(m_patchList, [this] {
+        QPointer<Wendle> self(this);
+        auto result = std::make_unique<DataSourceResult>(*Data1, [self]() -> const SoftwareLevel* {
+            return self ? self->filter().chosenLevel() : nullptr;
+        });
+        auto* list = new frmPatchList(std::move(result), m_dialogs, this);
+        adopt(list);
+        list->Form_Load();
+        list->show();
+        return list;
     });
-    m_patchList = new frmPatchList(std::move(result), m_dialogs, this);
-    registerWindow(m_patchList);
-    m_patchList->Form_Load();
-    m_patchList->show();
 }
 
 void Wendle::mnuCheckPatch_Click() { checkPatchList(mnuCheckPatch, nullptr); }
@@ -113,9 +110,9 @@ void Wendle::checkPatchList(QAction* item, const SoftwareLevel* level) {
     }
     // A check that gave up shows nothing more.
     if (!outcome.aborted) {
-        if (!m_report || !m_report->isVisible()) {
+        if (!isOpen(m_report)) {
             m_report = new frmBlank(this);
-            registerWindow(m_report);
+            adopt(m_report);
         }
         m_report->showReport(report);
     }

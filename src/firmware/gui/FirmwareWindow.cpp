@@ -9,7 +9,6 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "browser/gui/Wendle.h"
 #include "database/DataSource.h"
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
@@ -17,6 +16,8 @@
 #include "firmware/FirmwareQueries.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/LayoutFont.h"
+#include "platform/gui/RaiseOrOpen.h"
+#include "platform/gui/WindowOwner.h"
 
 namespace wendle {
 
@@ -102,25 +103,21 @@ frmFirmware::frmFirmware(PatchDatabase& db, const Settings& settings, Dialogs& d
 
 frmFirmware::~frmFirmware() = default;
 
-frmFirmware* frmFirmware::showFrom(Wendle& main, const Settings& settings, Dialogs& dialogs) {
-    QPointer<frmFirmware>& open = openWindow();
-    if (open && !open->isHidden()) {
-        open->raise();
-        open->activateWindow();
-        return open;
-    }
-    if (!main.database()) {
-        return nullptr;
-    }
-    auto* window = new frmFirmware(*main.database(), settings, dialogs, &main);
-    if (!window->load(&main)) {
-        delete window;
-        return nullptr;
-    }
-    main.registerWindow(window);
-    window->show();
-    open = window;
-    return window;
+frmFirmware* frmFirmware::showFrom(WindowOwner& owner, const Settings& settings, Dialogs& dialogs) {
+    return raiseOrOpen(openWindow(), [&]() -> frmFirmware* {
+        if (!owner.database()) {
+            return nullptr;
+        }
+        QWidget& opener = owner.ownerWindow();
+        auto* window = new frmFirmware(*owner.database(), settings, dialogs, &opener);
+        if (!window->load(&opener)) {
+            delete window;
+            return nullptr;
+        }
+        owner.adopt(window);
+        window->show();
+        return window;
+    });
 }
 
 bool frmFirmware::load(QWidget* opener) {

@@ -16,7 +16,7 @@ class Dialogs;
 class FirmwareModel;
 class PatchDatabase;
 struct Query;
-class Wendle;
+class WindowOwner;
 
 // The card firmware list: UK FIRMWARE in a read-only grid, narrowed by card or by a search
 // string. Modeless and independent of the main window's search.
@@ -29,9 +29,9 @@ public:
     ~frmFirmware() override;
 
     // The main window's "Fir&mware": loads and shows the firmware window over the main
-    // window, or brings the open one forward. Null when the table cannot be read (the box
-    // saying so has been shown).
-    static frmFirmware* showFrom(Wendle& main, const Settings& settings, Dialogs& dialogs);
+    // window, adopted by it, or brings the open one forward. Null when the table cannot be
+    // read (the box saying so has been shown).
+    static frmFirmware* showFrom(WindowOwner& main, const Settings& settings, Dialogs& dialogs);
 
     // Takes the opener's place and size, lists the whole table and sets the column widths.
     // When the table cannot be read, shows why and returns false.

@@ -1,54 +1,32 @@
 #include "help/gui/HelpWindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenuBar>
 #include <QPointer>
 
-#include "browser/gui/Wendle.h"
 #include "database/Settings.h"
 #include "help/HelpText.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/LayoutFont.h"
+#include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/TextBox.h"
+#include "platform/gui/WindowOwner.h"
 
 namespace wendle {
 namespace {
 
-// The main window an opener belongs to: an ancestor, or else the program's one main window.
-Wendle* mainWindowOf(QWidget* opener) {
-    for (QWidget* w = opener; w; w = w->parentWidget()) {
-        if (auto* main = qobject_cast<Wendle*>(w)) {
-            return main;
-        }
-    }
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<Wendle*>(w)) {
-            return main;
-        }
-    }
-    return nullptr;
-}
-
 // One window of each kind at a time, as the forms were: choosing Help again brings the open
-// window forward without building it again. A new one belongs to the main window, which
-// closes it when it closes.
+// window forward without building it again. A new one opens over `opener` and belongs to the
+// main window, which closes it when it closes.
 template <typename W>
-W* showOver(QWidget* opener, QPointer<W>& open) {
-    if (open && !open->isHidden()) {
-        open->raise();
-        open->activateWindow();
-        return open;
-    }
-    Wendle* main = mainWindowOf(opener);
-    auto* window = new W(main);
-    window->load(opener);
-    if (main) {
-        main->registerWindow(window);
-    }
-    window->show();
-    open = window;
-    return window;
+W* showOver(WindowOwner& owner, QWidget& opener, QPointer<W>& open) {
+    return raiseOrOpen(open, [&] {
+        auto* window = new W(&owner.ownerWindow());
+        window->load(&opener);
+        owner.adopt(window);
+        window->show();
+        return window;
+    });
 }
 
 }  // namespace
@@ -85,17 +63,17 @@ void HelpWindow::load(QWidget* opener) {
 
 frmhelp::frmhelp(QWidget* parent) : HelpWindow(QStringLiteral("frmhelp"), mainHelpText(), parent) {}
 
-frmhelp* frmhelp::showFrom(Wendle& main) {
+frmhelp* frmhelp::showFrom(WindowOwner& main) {
     static QPointer<frmhelp> open;
-    return showOver(&main, open);
+    return showOver(main, main.ownerWindow(), open);
 }
 
 frmOldHelp::frmOldHelp(QWidget* parent)
     : HelpWindow(QStringLiteral("frmOldHelp"), oldHelpText(), parent) {}
 
-frmOldHelp* frmOldHelp::showFrom(QWidget* opener) {
+frmOldHelp* frmOldHelp::showFrom(WindowOwner& main, QWidget& opener) {
     static QPointer<frmOldHelp> open;
-    return showOver(opener, open);
+    return showOver(main, opener, open);
 }
 
 void showSupport(Dialogs& dialogs, const Settings& settings) {

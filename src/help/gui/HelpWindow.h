@@ -9,7 +9,7 @@ namespace wendle {
 class Dialogs;
 class Settings;
 class TextBox;
-class Wendle;
+class WindowOwner;
 
 // A help window: a fixed text in a read-only box that fills the window, and File → Exit.
 // It opens at the place and size of the window that opened it.
@@ -36,8 +36,8 @@ class frmhelp : public HelpWindow {
 
 public:
     explicit frmhelp(QWidget* parent = nullptr);
-    // "&Help" of the main window.
-    static frmhelp* showFrom(Wendle& main);
+    // "&Help" of the main window: opens over it, or brings the open one forward.
+    static frmhelp* showFrom(WindowOwner& main);
 };
 
 // The old patches window's help. It belongs to the main window, so it stays open when the
@@ -47,9 +47,9 @@ class frmOldHelp : public HelpWindow {
 
 public:
     explicit frmOldHelp(QWidget* parent = nullptr);
-    // "&Help" of the old patches window: opens over `opener` (that window), or brings the
-    // open one forward.
-    static frmOldHelp* showFrom(QWidget* opener);
+    // "&Help" of the old patches window: opens over `opener` (that window), owned by the
+    // main window, or brings the open one forward.
+    static frmOldHelp* showFrom(WindowOwner& main, QWidget& opener);
 };
 
 // The main window's "&Support" and "&About" boxes.

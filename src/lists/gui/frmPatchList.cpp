@@ -9,10 +9,10 @@
 #include "database/DbError.h"
 #include "lists/ListedResult.h"
 #include "lists/PatchListPage.h"
-#include "lists/gui/SecondaryWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
+#include "platform/gui/SecondaryWindow.h"
 #include "platform/gui/TextBox.h"
 
 namespace wendle {

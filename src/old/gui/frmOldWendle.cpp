@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include "browser/Loadpatch.h"
-#include "browser/gui/Wendle.h"
 #include "database/DataSource.h"
 #include "database/DbError.h"
 #include "database/Schema.h"
@@ -16,6 +15,8 @@
 #include "old/StatusLookup.h"
 #include "old/gui/frmOldPatchList.h"
 #include "platform/Dialogs.h"
+#include "platform/gui/RaiseOrOpen.h"
+#include "platform/gui/WindowOwner.h"
 
 namespace wendle {
 QString oldWindowCaption() {
@@ -23,8 +24,8 @@ QString oldWindowCaption() {
            QStringLiteral("Details displayed may be in commercial confidence.");
 }
 
-frmOldWendle::frmOldWendle(Wendle& main, Settings& settings, Dialogs& dialogs)
-    : PatchBrowser(oldTable(), dialogs, &main), m_main(main), m_settings(settings) {
+frmOldWendle::frmOldWendle(WindowOwner& main, Settings& settings, Dialogs& dialogs)
+    : PatchBrowser(oldTable(), dialogs, &main.ownerWindow()), m_main(main), m_settings(settings) {
     setObjectName(QStringLiteral("frmOldWendle"));
     setWindowTitle(oldWindowCaption());
     setAttribute(Qt::WA_DeleteOnClose, true);
@@ -38,6 +39,15 @@ frmOldWendle::frmOldWendle(Wendle& main, Settings& settings, Dialogs& dialogs)
 }
 
 frmOldWendle::~frmOldWendle() = default;
+
+frmOldWendle* frmOldWendle::openFrom(WindowOwner& main, Settings& settings, Dialogs& dialogs) {
+    auto* old = new frmOldWendle(main, settings, dialogs);
+    if (!old->load()) {
+        return nullptr;  // closed, and so on its way out
+    }
+    main.adopt(old);
+    return old;
+}
 
 void frmOldWendle::buildMenus() {
     QMenuBar* bar = menuBar();
@@ -55,11 +65,11 @@ void frmOldWendle::buildMenus() {
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(mnuLatestPatches, &QAction::triggered, this, &QWidget::close);
     connect(mnuDisplay, &QAction::triggered, this, &frmOldWendle::mnuDisplay_Click);
-    connect(mnuHelp, &QAction::triggered, this, [this] { frmOldHelp::showFrom(this); });
+    connect(mnuHelp, &QAction::triggered, this, [this] { frmOldHelp::showFrom(m_main, *this); });
 }
 
 bool frmOldWendle::load() {
-    setGeometry(m_main.geometry());
+    setGeometry(m_main.ownerWindow().geometry());
     setFixedSize(size());
     if (!startBrowsing(m_settings)) {
         close();
@@ -105,16 +115,13 @@ void frmOldWendle::mnuDisplay_Click() {
 }
 
 void frmOldWendle::showPatchList() {
-    // A closed list is on its way out (it deletes itself); Display then opens a new one.
-    if (m_patchList && m_patchList->isVisible()) {
-        m_patchList->raise();
-        m_patchList->activateWindow();
-        return;
-    }
-    m_patchList = new frmOldPatchList(*this, m_dialogs);
-    m_main.registerWindow(m_patchList);
-    m_patchList->Form_Load();
-    m_patchList->show();
+    raiseOrOpen(m_patchList, [this] {
+        auto* list = new frmOldPatchList(*this, m_dialogs);
+        m_main.adopt(list);
+        list->Form_Load();
+        list->show();
+        return list;
+    });
 }
 
 void frmOldWendle::closeEvent(QCloseEvent* event) {

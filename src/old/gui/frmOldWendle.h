@@ -5,7 +5,7 @@
 namespace wendle {
 
 class Settings;
-class Wendle;
+class WindowOwner;
 class frmOldPatchList;
 
 // The old patches window: the main window's browser over OLD FULL OUT, with the 17 old
@@ -16,8 +16,12 @@ class frmOldWendle : public PatchBrowser {
     Q_OBJECT
 
 public:
-    frmOldWendle(Wendle& main, Settings& settings, Dialogs& dialogs);
+    frmOldWendle(WindowOwner& main, Settings& settings, Dialogs& dialogs);
     ~frmOldWendle() override;
+
+    // The main window's "&Old Patches": opens a loaded window over `main`, adopted by it, or
+    // returns null where the load failed (the box saying why has been shown).
+    static frmOldWendle* openFrom(WindowOwner& main, Settings& settings, Dialogs& dialogs);
 
     // Takes the main window's place and size, opens the database in its own right, shows
     // itself and arms the first Reset. On failure shows the "ERROR #" box, closes without
@@ -49,7 +53,7 @@ private:
     void rowLookups() override;
     void showPatchList();
 
-    Wendle& m_main;
+    WindowOwner& m_main;
     Settings& m_settings;
     QPointer<frmOldPatchList> m_patchList;
 };

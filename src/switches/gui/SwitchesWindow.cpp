@@ -17,13 +17,13 @@
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
-#include "lists/gui/SecondaryWindow.h"
-#include "lists/gui/frmBlank.h"
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
 #include "platform/FileError.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
+#include "platform/gui/SecondaryWindow.h"
+#include "platform/gui/frmBlank.h"
 
 namespace wendle {
 

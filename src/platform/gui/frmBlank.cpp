@@ -1,14 +1,14 @@
-#include "lists/gui/frmBlank.h"
+#include "platform/gui/frmBlank.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMenuBar>
 #include <algorithm>
 
-#include "lists/gui/SecondaryWindow.h"
 #include "platform/Cp1252.h"
 #include "platform/InputFile.h"
 #include "platform/TextFile.h"
+#include "platform/gui/SecondaryWindow.h"
 #include "platform/gui/TextBox.h"
 
 namespace wendle {

@@ -1,0 +1,12 @@
+#include "platform/gui/RaiseOrOpen.h"
+
+namespace wendle {
+
+void bringForward(QWidget& window) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+}  // namespace wendle
