@@ -53,7 +53,7 @@ SearchOptions parseSearchOptions(Args& args) {
             throw notAChoice(QStringLiteral("status"), status, QStringLiteral("Status menu"),
                              statusKeywords());
         }
-        if (!f.statuses[static_cast<size_t>(index)]) {
+        if (!f.statuses()[static_cast<size_t>(index)]) {
             f.toggleStatus(index);
         }
     }

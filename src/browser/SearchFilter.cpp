@@ -91,111 +91,106 @@ int statusIndex(const QString& keyword) {
 
 SearchFilter::SearchFilter(const BrowserTable& table) : m_table(&table) {}
 
+QString SearchFilter::levelName() const {
+    const SoftwareLevel* chosen = chosenLevel();
+    return chosen ? chosen->column() : QStringLiteral("All");
+}
+
+QString SearchFilter::applicationKeyword() const {
+    return m_application < 0
+               ? QStringLiteral("*")
+               : QString::fromLatin1(kApplications[static_cast<size_t>(m_application)].keyword);
+}
+
+QString SearchFilter::applicationCaption() const {
+    return m_application < 0 ? QStringLiteral("All") : applicationKeyword();
+}
+
+QString SearchFilter::statusText() const {
+    if (m_statusAll) {
+        return QStringLiteral("All");
+    }
+    QStringList keywords;
+    for (int i = 0; i < kStatusCount; ++i) {
+        if (m_statuses[i]) {
+            keywords << QString::fromLatin1(kStatuses[i].keyword);
+        }
+    }
+    return keywords.join(QStringLiteral(", "));
+}
+
 void SearchFilter::selectLevel(int index) {
-    level = index;
-    if (index >= 0) {
-        const SoftwareLevel& chosen = m_table->levels[static_cast<size_t>(index)];
-        levelReference = chosen.reference();
-        levelName = chosen.column();
-    } else {
-        levelName = QStringLiteral("All");
+    m_level = index;
+    if (const SoftwareLevel* chosen = chosenLevel()) {
+        m_levelReference = chosen->reference();
     }
 }
 
-void SearchFilter::selectApplication(int index) {
-    application = index;
-    if (index >= 0) {
-        applicationKeyword = applicationCaption =
-            QString::fromLatin1(kApplications[static_cast<size_t>(index)].keyword);
-    } else {
-        applicationKeyword = QStringLiteral("*");
-        applicationCaption = QStringLiteral("All");
-    }
-}
+void SearchFilter::selectApplication(int index) { m_application = index; }
 
 void SearchFilter::toggleStatus(int index) {
     if (!m_table->statusFilters) {
         return;
     }
     if (index < 0) {
-        statuses.fill(false);
-        statusAll = true;
-    } else {
-        bool& ticked = statuses[static_cast<size_t>(index)];
-        ticked = !ticked;
-        if (ticked) {
-            statusAll = false;
-        } else if (std::find(statuses.begin(), statuses.end(), true) == statuses.end()) {
-            statusAll = true;
-        }
+        m_statuses.fill(false);
+        m_statusAll = true;
+        return;
     }
-    updateStatusText();
+    bool& ticked = m_statuses[static_cast<size_t>(index)];
+    ticked = !ticked;
+    if (ticked) {
+        m_statusAll = false;
+    } else if (std::find(m_statuses.begin(), m_statuses.end(), true) == m_statuses.end()) {
+        m_statusAll = true;
+    }
 }
 
-void SearchFilter::setRecommended(bool on) { recommended = on && m_table->statusFilters; }
+void SearchFilter::setRecommended(bool on) { m_recommended = on && m_table->statusFilters; }
 
 void SearchFilter::setIncorporated(bool on) {
     if (m_table->statusFilters) {
-        incorporated = on;
+        m_incorporated = on;
     }
 }
 
 void SearchFilter::setSearchText(const QString& answer) {
-    searchString = answer.isEmpty() ? QString() : replaceSearchToken(answer);
+    m_searchString = answer.isEmpty() ? QString() : replaceSearchToken(answer);
 }
 
 void SearchFilter::reset() {
-    searchString.clear();
-    levelReference = QStringLiteral("All");
-    levelName = QStringLiteral("All");
-    applicationKeyword = QStringLiteral("*");
-    applicationCaption = QStringLiteral("All");
-    level = -1;
-    application = -1;
-    statuses.fill(false);
-    statusAll = true;
-    recommended = false;
-    updateStatusText();
+    m_searchString.clear();
+    m_levelReference = QStringLiteral("All");
+    m_level = -1;
+    m_application = -1;
+    m_statuses.fill(false);
+    m_statusAll = true;
+    m_recommended = false;
 }
 
 bool SearchFilter::isDefault() const {
-    return (searchString.isEmpty() || searchString == QStringLiteral(" ")) &&
-           levelReference == QStringLiteral("All") && applicationCaption == QStringLiteral("All") &&
-           statusText == QStringLiteral("All");
-}
-
-void SearchFilter::updateStatusText() {
-    if (statusAll) {
-        statusText = QStringLiteral("All");
-        return;
-    }
-    QStringList keywords;
-    for (int i = 0; i < kStatusCount; ++i) {
-        if (statuses[i]) {
-            keywords << QString::fromLatin1(kStatuses[i].keyword);
-        }
-    }
-    statusText = keywords.join(QStringLiteral(", "));
+    return (m_searchString.isEmpty() || m_searchString == QStringLiteral(" ")) &&
+           m_levelReference == QStringLiteral("All") && m_application < 0 && m_statusAll;
 }
 
 QString SearchFilter::searchParameterText() const {
-    QString text = QStringLiteral("Search Parameters : Software = ") + kQuote + levelName + kQuote +
-                   QStringLiteral(" Application = ") + kQuote + applicationCaption + kQuote +
-                   QStringLiteral("\r\nStatus = ") + kQuote + statusText + kQuote;
-    if (!searchString.isEmpty()) {
-        text += QStringLiteral("\r\nSearch String = ") + kQuote + searchString + kQuote;
+    QString text = QStringLiteral("Search Parameters : Software = ") + kQuote + levelName() +
+                   kQuote + QStringLiteral(" Application = ") + kQuote + applicationCaption() +
+                   kQuote + QStringLiteral("\r\nStatus = ") + kQuote + statusText() + kQuote;
+    if (!m_searchString.isEmpty()) {
+        text += QStringLiteral("\r\nSearch String = ") + kQuote + m_searchString + kQuote;
     } else {
         text += QLatin1Char(' ');
     }
-    if (recommended) {
+    if (m_recommended) {
         text += QStringLiteral(" and Recommended Patches Only");
     }
     return text;
 }
 
 QString SearchFilter::resetFailureText() const {
-    return QStringLiteral("Search Parameters : Software = ") + kQuote + levelReference + kQuote +
-           QStringLiteral(" & ") + kQuote + applicationKeyword + kQuote;
+    return QStringLiteral("Search Parameters : Software = ") + kQuote + m_levelReference + kQuote +
+           QStringLiteral(" & ") + kQuote + applicationKeyword() + kQuote;
 }
 
 Query SearchFilter::searchQuery() const {
@@ -209,17 +204,17 @@ Query SearchFilter::searchQuery() const {
     }
     textFields << field::Application << field::Description;
     conditions << anyField(q, 1, textFields);
-    q.params << containsPattern(searchString);
+    q.params << containsPattern(m_searchString);
     conditions << anyField(q, 2, {field::Product, field::Application, field::Description});
-    q.params << containsPattern(applicationKeyword);
+    q.params << containsPattern(applicationKeyword());
     if (statusFilters) {
         conditions << anyField(q, 3, {field::Recommended});
-        q.params << containsPattern(recommended ? QStringLiteral("R") : QString());
+        q.params << containsPattern(m_recommended ? QStringLiteral("R") : QString());
     }
     if (const SoftwareLevel* chosen = chosenLevel()) {
         const QString column = chosen->column();
         // The old table has no Incorporated option: there an "I" cell never counts.
-        if (statusFilters && incorporated) {
+        if (statusFilters && m_incorporated) {
             q.params << containsPattern(QStringLiteral("*"));
             conditions << anyField(q, static_cast<int>(q.params.size()), {column});
         } else {
@@ -236,7 +231,7 @@ Query SearchFilter::searchQuery() const {
         QStringList statusTerms;
         const QString status = q.field(field::Status);
         for (int i = 0; i <= kStatusCount; ++i) {
-            const bool ticked = i < kStatusCount ? statuses[i] : statusAll;
+            const bool ticked = i < kStatusCount ? m_statuses[i] : m_statusAll;
             const QString value = !ticked            ? QStringLiteral(" ")
                                   : i < kStatusCount ? QString::fromLatin1(kStatuses[i].keyword)
                                                      : QStringLiteral("*");
@@ -255,7 +250,7 @@ Query SearchFilter::resetQuery() const {
     q.table = m_table->table;
     q.where = anyField(
         q, 1, {field::PatchNumber, field::Product, field::Application, field::Description});
-    q.params << containsPattern(searchString);
+    q.params << containsPattern(m_searchString);
     return q;
 }
 

@@ -27,30 +27,36 @@ struct StatusItem {
 std::span<const StatusItem> statusItems();  // the 10, in menu order
 inline constexpr int kStatusCount = 10;
 
-// A browser window's filter: the menus' tick marks and the texts kept beside them. Read the
-// members freely; change them only through the methods, which do what a click on the menu
-// item does, so the ticks and the texts never drift apart.
-struct SearchFilter {
+// A browser window's filter: the menus' tick marks, as a click on each item leaves them. The
+// texts shown and searched for (level name, application keyword and caption, status text)
+// follow from the ticks, so they cannot drift apart from them.
+class SearchFilter {
+public:
     explicit SearchFilter(const BrowserTable& table = currentTable());
 
-    QString searchString;
-    QString levelReference = QStringLiteral("All");  // only Reset puts "All" back
-    QString levelName = QStringLiteral("All");
-    QString applicationKeyword = QStringLiteral("*");
-    QString applicationCaption = QStringLiteral("All");
-    QString statusText = QStringLiteral("All");
+    const QString& searchString() const { return m_searchString; }
+    // The ticked level's column reference; "&All" keeps the last one, only Reset puts "All"
+    // back.
+    const QString& levelReference() const { return m_levelReference; }
+    // The ticked level's column name, or "All".
+    QString levelName() const;
+    // The ticked application's keyword, or "*"; its caption is the keyword, or "All".
+    QString applicationKeyword() const;
+    QString applicationCaption() const;
+    // The ticked statuses' keywords joined by ", ", or "All".
+    QString statusText() const;
 
-    int level = -1;        // ticked level item (index into the table's levels), -1 for "All"
-    int application = -1;  // ticked application item, -1 for "All"
-    std::array<bool, kStatusCount> statuses{};
-    bool statusAll = true;
-    bool recommended = false;
-    bool incorporated = true;
+    int level() const { return m_level; }              // index into the levels, -1 for "All"
+    int application() const { return m_application; }  // ticked item, -1 for "All"
+    const std::array<bool, kStatusCount>& statuses() const { return m_statuses; }
+    bool statusAll() const { return m_statusAll; }
+    bool recommended() const { return m_recommended; }
+    bool incorporated() const { return m_incorporated; }
 
     const BrowserTable& table() const { return *m_table; }
     // The ticked level, or null for "All".
     const SoftwareLevel* chosenLevel() const {
-        return level < 0 ? nullptr : &m_table->levels[static_cast<size_t>(level)];
+        return m_level < 0 ? nullptr : &m_table->levels[static_cast<size_t>(m_level)];
     }
 
     // A level item (-1: "&All", which names no level but keeps the column reference).
@@ -83,9 +89,18 @@ struct SearchFilter {
     Query resetQuery() const;
 
 private:
-    void updateStatusText();
+    // Lets the statement tests build a state that no click leaves behind.
+    friend struct SearchFilterTestAccess;
 
     const BrowserTable* m_table;
+    QString m_searchString;
+    QString m_levelReference = QStringLiteral("All");
+    int m_level = -1;
+    int m_application = -1;
+    std::array<bool, kStatusCount> m_statuses{};
+    bool m_statusAll = true;
+    bool m_recommended = false;
+    bool m_incorporated = true;
 };
 
 // Item indexes by the keyword a script gives ("DPNSS", "s/c"; letter case ignored), or -1.

@@ -8,6 +8,13 @@
 using namespace wendle;
 using namespace wendle::test;
 
+// Reaches a state of the filter that no click leaves behind.
+namespace wendle {
+struct SearchFilterTestAccess {
+    static void untickStatusAll(SearchFilter& f) { f.m_statusAll = false; }
+};
+}  // namespace wendle
+
 namespace {
 
 // Rows that each set one condition apart from the others.
@@ -69,10 +76,10 @@ void click(SearchFilter& f, const QString& clicks) {
                 f.toggleStatus(index);
                 break;
             case 'R':
-                f.setRecommended(!f.recommended);
+                f.setRecommended(!f.recommended());
                 break;
             case 'I':
-                f.setIncorporated(!f.incorporated);
+                f.setIncorporated(!f.incorporated());
                 break;
             case 'T':
                 f.setSearchText(c.mid(2));
@@ -90,19 +97,19 @@ void click(SearchFilter& f, const QString& clicks) {
 // as the default state.
 QString state(const SearchFilter& f) {
     QStringList ticked;
-    for (size_t i = 0; i < f.statuses.size(); ++i) {
-        if (f.statuses[i]) {
+    for (size_t i = 0; i < f.statuses().size(); ++i) {
+        if (f.statuses()[i]) {
             ticked << QString::number(i);
         }
     }
     return QStringLiteral("L%1 A%2 S%3%4%5 | %6 | %7 | %8 | %9 | %10 | %11 | %12")
-        .arg(f.level)
-        .arg(f.application)
-        .arg(f.statusAll ? QStringLiteral("All") : ticked.join(QLatin1Char(',')))
-        .arg(f.recommended ? QStringLiteral(" R") : QString())
-        .arg(f.incorporated ? QStringLiteral(" I") : QString())
-        .arg(f.levelReference, f.levelName, f.applicationKeyword, f.applicationCaption,
-             f.statusText, f.searchString)
+        .arg(f.level())
+        .arg(f.application())
+        .arg(f.statusAll() ? QStringLiteral("All") : ticked.join(QLatin1Char(',')))
+        .arg(f.recommended() ? QStringLiteral(" R") : QString())
+        .arg(f.incorporated() ? QStringLiteral(" I") : QString())
+        .arg(f.levelReference(), f.levelName(), f.applicationKeyword(), f.applicationCaption(),
+             f.statusText(), f.searchString())
         .arg(f.isDefault() ? QStringLiteral("default") : QStringLiteral("changed"));
 }
 
@@ -169,7 +176,7 @@ TEST_F(SearchStatement, OneBlankSearchesForABlankYetCountsAsDefault) {
 TEST_F(SearchStatement, NoStatusTickedAdmitsNothing) {
     // A state no click leaves behind: an unticked item tests for a blank, which no status holds.
     SearchFilter filter;
-    filter.statusAll = false;
+    SearchFilterTestAccess::untickStatusAll(filter);
     EXPECT_EQ(run(filter.searchQuery()), QStringList{});
 }
 

@@ -208,7 +208,7 @@ TEST_F(Browse, FindTokensAndCancel) {
          {Case{"#", "Hash"}, Case{"***", "StarStarStar"}, Case{" # ", " # "}, Case{"a#b", "a#b"}}) {
         dialogs.answerInput(c.answer);
         button("cmdFind")->click();
-        EXPECT_EQ(window->filter().searchString, c.stored) << c.answer.toStdString();
+        EXPECT_EQ(window->filter().searchString(), c.stored) << c.answer.toStdString();
         EXPECT_TRUE(
             box("txtSearch").endsWith(QStringLiteral("Search String = \"") + c.stored + "\""));
     }
@@ -221,7 +221,7 @@ TEST_F(Browse, FindTokensAndCancel) {
                              "#, ##, ###, *, ** and *** on there own are catered for.\r\n"
                              "Use of these mid string should be advoided. "));
     button("cmdFind")->click();  // no answer queued: Cancel
-    EXPECT_EQ(window->filter().searchString, QString());
+    EXPECT_EQ(window->filter().searchString(), QString());
     EXPECT_FALSE(box("txtSearch").contains(QStringLiteral("Search String")));
     EXPECT_EQ(counter(), kPrompt);
 }

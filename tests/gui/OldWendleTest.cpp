@@ -239,8 +239,8 @@ TEST_F(OldWindow, LevelThenAllKeepsTheReferenceUntilReset) {
     oldButton("cmdFirst")->click();
     EXPECT_EQ(oldCounter(), QStringLiteral("Patch 1 of 5 found."));
     oldButton("cmdReset")->click();
-    EXPECT_EQ(old->filter().levelReference, QStringLiteral("All"));
-    EXPECT_EQ(old->filter().searchString, QString());
+    EXPECT_EQ(old->filter().levelReference(), QStringLiteral("All"));
+    EXPECT_EQ(old->filter().searchString(), QString());
 }
 
 TEST_F(OldWindow, NoMatchRunsNoLookup) {
@@ -302,7 +302,7 @@ TEST_F(OldWindow, LatestPatchesClosesItAndTheMenuOpensAFreshOne) {
     open();
     EXPECT_TRUE(oldAction("mnuSoftwareAll")->isChecked());
     EXPECT_FALSE(oldAction("mnu21")->isChecked());
-    EXPECT_EQ(old->filter().levelReference, QStringLiteral("All"));
+    EXPECT_EQ(old->filter().levelReference(), QStringLiteral("All"));
     EXPECT_EQ(oldCounter(), QStringLiteral("Patch 0 of 5 found."));
 
     oldButton("cmdExit")->click();

@@ -313,7 +313,7 @@ void PatchBrowser::addStatusMenus() {
     mnuRecommended = addFilterAction(recommended, QStringLiteral("Reco&mmended Patches Only"),
                                      QStringLiteral("mnuRecommended"));
     connect(mnuRecommended, &QAction::triggered, this, [this] {
-        m_filter.setRecommended(!m_filter.recommended);
+        m_filter.setRecommended(!m_filter.recommended());
         syncFilterTicks();
         cmdSearch_Click();
     });
@@ -324,28 +324,22 @@ void PatchBrowser::addStatusMenus() {
                                       QStringLiteral("mnuIncorporated"));
     // Takes effect at the next search; nothing else changes now.
     connect(mnuIncorporated, &QAction::triggered, this, [this] {
-        m_filter.setIncorporated(!m_filter.incorporated);
+        m_filter.setIncorporated(!m_filter.incorporated());
         syncFilterTicks();
     });
     syncFilterTicks();
 }
 
 void PatchBrowser::syncFilterTicks() {
-    for (size_t i = 0; i < mnuLevels.size(); ++i) {
-        mnuLevels[i]->setChecked(m_filter.level == static_cast<int>(i));
-    }
-    mnuSoftwareAll->setChecked(m_filter.level < 0);
-    for (size_t i = 0; i < mnuApplications.size(); ++i) {
-        mnuApplications[i]->setChecked(m_filter.application == static_cast<int>(i));
-    }
-    mnuApplicationAll->setChecked(m_filter.application < 0);
+    resetallsoftwarelevels();
+    mnuApplicationAllFalse();
     for (size_t i = 0; i < mnuStatuses.size(); ++i) {
-        mnuStatuses[i]->setChecked(m_filter.statuses[i]);
+        mnuStatuses[i]->setChecked(m_filter.statuses()[i]);
     }
     if (mnuStatusAll) {
-        mnuStatusAll->setChecked(m_filter.statusAll);
-        mnuRecommended->setChecked(m_filter.recommended);
-        mnuIncorporated->setChecked(m_filter.incorporated);
+        mnuStatusAll->setChecked(m_filter.statusAll());
+        mnuRecommended->setChecked(m_filter.recommended());
+        mnuIncorporated->setChecked(m_filter.incorporated());
     }
 }
 

@@ -46,6 +46,7 @@ public:
     void cmdFind_Click();
     void updatesearchtxt();
     void gensearch();
+    // The level and the application menu's ticks put in step with the filter.
     void resetallsoftwarelevels();
     void mnuApplicationAllFalse();
 

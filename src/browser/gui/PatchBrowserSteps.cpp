@@ -66,29 +66,32 @@ bool PatchBrowser::filterChangedSinceSearch() const {
                                        Qt::CaseInsensitive);
 }
 
+// A level or application click unticks every item of its menu and "&All", then ticks its
+// own. The ticks follow the filter, which has taken the click already, so both steps are one
+// here: every item unticked but the filter's.
 void PatchBrowser::resetallsoftwarelevels() {
-    for (QAction* a : mnuLevels) {
-        a->setChecked(false);
+    for (size_t i = 0; i < mnuLevels.size(); ++i) {
+        mnuLevels[i]->setChecked(m_filter.level() == static_cast<int>(i));
     }
-    mnuSoftwareAll->setChecked(false);
+    mnuSoftwareAll->setChecked(m_filter.level() < 0);
 }
 
 void PatchBrowser::mnuApplicationAllFalse() {
-    for (QAction* a : mnuApplications) {
-        a->setChecked(false);
+    for (size_t i = 0; i < mnuApplications.size(); ++i) {
+        mnuApplications[i]->setChecked(m_filter.application() == static_cast<int>(i));
     }
-    mnuApplicationAll->setChecked(false);
+    mnuApplicationAll->setChecked(m_filter.application() < 0);
 }
 
 void PatchBrowser::onLevel(int index) {
     m_filter.selectLevel(index);
-    syncFilterTicks();
+    resetallsoftwarelevels();
     cmdSearch_Click();
 }
 
 void PatchBrowser::onApplication(int index) {
     m_filter.selectApplication(index);
-    syncFilterTicks();
+    mnuApplicationAllFalse();
     cmdSearch_Click();
 }
 
