@@ -37,7 +37,7 @@ void requireSameRow(const PatchRecord& record, const std::array<std::string_view
     static RowValues fromRecord;
     static RowValues direct;
     fullOutValues(record, fromRecord);
-    buildpatchrow(entry, carriesReplacement, direct);
+    buildPatchRow(entry, carriesReplacement, direct);
     require(fromRecord.size() == direct.size());
     for (int i = 0; i < direct.size(); ++i) {
         require(fromRecord.at(i) == direct.at(i));

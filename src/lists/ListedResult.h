@@ -1,15 +1,9 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
-#include <QStringList>
-#include <functional>
 #include <optional>
 
 namespace wendle {
-
-class DataSource;
-struct SoftwareLevel;
 
 // What a list reads from one row, as the browser window shows it.
 struct ListRow {
@@ -42,35 +36,6 @@ public:
     virtual ListRow row() const = 0;
     // The chosen level's caption for the Software header; empty while "All" is ticked.
     virtual QString levelCaption() const = 0;
-};
-
-// A result held in a data source, read field by field. The chosen level is asked for at
-// every row; nullptr means "All". A table without a status (OLD FULL OUT) gives the status
-// of each row through rowStatus instead of the STATUS field. Once the data source is gone
-// (its window closed), the result reads as empty and refuses moves.
-class DataSourceResult : public ListedResult {
-public:
-    using ChosenLevel = std::function<const SoftwareLevel*()>;
-    using RowStatus = std::function<QString()>;
-
-    DataSourceResult(DataSource& source, ChosenLevel chosenLevel, RowStatus rowStatus = {});
-
-    bool atEnd() const override;
-    void moveFirst() override;
-    void moveNext() override;
-    QString patchNumber() const override;
-    ListRow row() const override;
-    QString levelCaption() const override;
-    // The fields read of each row: the patch number alone, or (wholeRows) every field that
-    // row() reads for the level chosen now.
-    QStringList fieldsRead(bool wholeRows) const;
-
-private:
-    DataSource& source() const;
-
-    QPointer<DataSource> m_source;
-    ChosenLevel m_chosenLevel;
-    RowStatus m_rowStatus;
 };
 
 }  // namespace wendle

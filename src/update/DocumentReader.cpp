@@ -378,7 +378,7 @@ DocumentDate finddocumentdate(std::span<const std::string_view> lines) {
 
 StatusLine classifystatusline(std::string_view line) { return classify(kCurrentLayout, line); }
 
-StatusLine classifyoldstatusline(std::string_view line) { return classify(kOldLayout, line); }
+StatusLine classifyOldStatusLine(std::string_view line) { return classify(kOldLayout, line); }
 
 PatchRecord buildpatchrecord(const EntryLines& lines, bool carriesReplacement) {
     EntryBuffers buffers;
@@ -400,7 +400,7 @@ PatchRecord buildpatchrecord(const EntryLines& lines, bool carriesReplacement) {
     return r;
 }
 
-void buildpatchrow(const EntryLines& lines, bool carriesReplacement, RowValues& row) {
+void buildPatchRow(const EntryLines& lines, bool carriesReplacement, RowValues& row) {
     EntryBuffers buffers;
     const EntryBytes e = entryBytes(lines, carriesReplacement, buffers);
     row.clear();
@@ -420,7 +420,7 @@ void buildpatchrow(const EntryLines& lines, bool carriesReplacement, RowValues& 
     }
 }
 
-OldPatchRecord buildoldpatchrecord(const EntryLines& lines, bool carriesReplacement) {
+OldPatchRecord buildOldPatchRecord(const EntryLines& lines, bool carriesReplacement) {
     OldPatchRecord r;
     r.patchNumber = text(trimmedField(lines[0], 2, 6));
     r.issue = text(trimmedField(lines[2], 3, 3));

@@ -48,16 +48,16 @@ struct StatusLine {
 StatusLine classifystatusline(std::string_view line);
 // The same for the old-levels document, with its own columns; its EX-UNTR, EXPORT and EX-LIM
 // entries are read but not imported.
-StatusLine classifyoldstatusline(std::string_view line);
+StatusLine classifyOldStatusLine(std::string_view line);
 
 // One entry's four lines as a FULL OUT record. Missing lines may be passed as empty.
 PatchRecord buildpatchrecord(const std::array<std::string_view, 4>& lines, bool carriesReplacement);
 // The same entry's values in fullOutFields() order, as fullOutValues() would give them for
 // that record, encoded for the engine without building the record: the update's own path.
-void buildpatchrow(const std::array<std::string_view, 4>& lines, bool carriesReplacement,
+void buildPatchRow(const std::array<std::string_view, 4>& lines, bool carriesReplacement,
                    RowValues& row);
 // One entry of the old-levels document as an OLD FULL OUT record.
-OldPatchRecord buildoldpatchrecord(const std::array<std::string_view, 4>& lines,
+OldPatchRecord buildOldPatchRecord(const std::array<std::string_view, 4>& lines,
                                    bool carriesReplacement);
 
 }  // namespace wendle::update

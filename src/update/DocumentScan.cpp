@@ -138,9 +138,9 @@ ScanResult DocumentScan::runOld(const StoreOldFn& store, const ProgressFn& progr
         return {};
     }
     return loop(
-        classifyoldstatusline,
+        classifyOldStatusLine,
         [&store](const std::array<std::string_view, 4>& lines, bool replacement) {
-            store(buildoldpatchrecord(lines, replacement));
+            store(buildOldPatchRecord(lines, replacement));
         },
         progress);
 }

@@ -395,7 +395,7 @@ UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const Upda
         [&](const PutRow& put) {
             return scan.runEntries(
                 [&](const std::array<std::string_view, 4>& lines, bool carriesReplacement) {
-                    buildpatchrow(lines, carriesReplacement, row);
+                    buildPatchRow(lines, carriesReplacement, row);
                     put(row);
                 },
                 scanProgress(callbacks, scan, document.size()));

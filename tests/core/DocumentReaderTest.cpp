@@ -213,7 +213,7 @@ TEST(ClassifyOldStatusLine, UsesTheOldColumns) {
         {placed({{8, "EXPORT"}, {88, "Was STALLED"}}), K::Entry, false, false},
     };
     for (const Case& c : cases) {
-        const StatusLine s = classifyoldstatusline(c.line);
+        const StatusLine s = classifyOldStatusLine(c.line);
         EXPECT_EQ(s.kind, c.kind) << '"' << c.line << '"';
         EXPECT_EQ(s.carriesReplacement, c.replacement) << '"' << c.line << '"';
         if (s.kind == K::Entry) {
@@ -467,7 +467,7 @@ struct OldEntry {
 
 OldPatchRecord buildOld(const OldEntry& e, bool replacement = false) {
     const auto lines = e.lines();
-    return buildoldpatchrecord(views(lines), replacement);
+    return buildOldPatchRecord(views(lines), replacement);
 }
 
 }  // namespace
@@ -582,7 +582,7 @@ TEST(BuildPatchRow, GivesTheValuesOfTheRecord) {
     for (const auto& [entry, replacement] : entries) {
         const auto lines = entry.lines();
         fullOutValues(buildpatchrecord(views(lines), replacement), fromRecord);
-        buildpatchrow(views(lines), replacement, direct);
+        buildPatchRow(views(lines), replacement, direct);
         EXPECT_EQ(rowText(direct), rowText(fromRecord)) << entry.description[0];
     }
     // And every entry of a generated document.
@@ -591,7 +591,7 @@ TEST(BuildPatchRow, GivesTheValuesOfTheRecord) {
     int compared = 0;
     scan.runEntries([&](const std::array<std::string_view, 4>& lines, bool replacement) {
         fullOutValues(buildpatchrecord(lines, replacement), fromRecord);
-        buildpatchrow(lines, replacement, direct);
+        buildPatchRow(lines, replacement, direct);
         EXPECT_EQ(rowText(direct), rowText(fromRecord));
         ++compared;
     });

@@ -6,8 +6,8 @@
 #include "database/DataSource.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
+#include "lists/DataSourceResult.h"
 #include "lists/ListFiles.h"
-#include "lists/ListedResult.h"
 #include "platform/TextFile.h"
 #include "support/FixtureDb.h"
 

@@ -3,7 +3,7 @@
 #include "database/DataSource.h"
 #include "database/Schema.h"
 #include "database/SoftwareLevel.h"
-#include "lists/ListedResult.h"
+#include "lists/DataSourceResult.h"
 #include "lists/PatchListPage.h"
 #include "support/FixtureDb.h"
 

@@ -6,7 +6,7 @@
 #include "database/DataSource.h"
 #include "database/Schema.h"
 #include "firmware/FirmwareModel.h"
-#include "firmware/gui/FirmwareWindow.h"
+#include "firmware/gui/frmFirmware.h"
 #include "support/AlteredTable.h"
 #include "support/FirmwareRows.h"
 #include "support/WindowFixture.h"

@@ -2,7 +2,8 @@
 #include <QSettings>
 
 #include "help/HelpText.h"
-#include "help/gui/HelpWindow.h"
+#include "help/gui/frmOldHelp.h"
+#include "help/gui/frmhelp.h"
 #include "support/WindowFixture.h"
 
 using namespace wendle;

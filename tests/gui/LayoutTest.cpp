@@ -11,7 +11,7 @@
 
 #include "database/Schema.h"
 #include "database/Sqlite.h"
-#include "firmware/gui/FirmwareWindow.h"
+#include "firmware/gui/frmFirmware.h"
 #include "lists/gui/frmPatchList.h"
 #include "old/gui/frmOldWendle.h"
 #include "platform/gui/LayoutFont.h"

@@ -7,7 +7,7 @@
 #include "database/Schema.h"
 #include "database/SoftwareLevel.h"
 #include "help/HelpText.h"
-#include "help/gui/HelpWindow.h"
+#include "help/gui/frmOldHelp.h"
 #include "old/gui/frmOldWendle.h"
 #include "support/WindowFixture.h"
 

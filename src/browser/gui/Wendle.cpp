@@ -13,8 +13,8 @@
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Settings.h"
-#include "firmware/gui/FirmwareWindow.h"
-#include "help/gui/HelpWindow.h"
+#include "firmware/gui/frmFirmware.h"
+#include "help/gui/frmhelp.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/RaiseOrOpen.h"
 

@@ -7,7 +7,7 @@
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
 #include "database/SoftwareLevel.h"
-#include "lists/ListedResult.h"
+#include "lists/DataSourceResult.h"
 #include "lists/PatchListCheck.h"
 #include "lists/TableLookup.h"
 #include "lists/gui/frmPatchList.h"
@@ -33,7 +33,7 @@ void Wendle::showPatchList() {
         });
         auto* list = new frmPatchList(std::move(result), m_dialogs, this);
         adopt(list);
-        list->Form_Load();
+        list->load();
         list->show();
         return list;
     });

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+
+#include "platform/gui/RaiseOrOpen.h"
+#include "platform/gui/WindowOwner.h"
 
 class QAction;
 
 namespace wendle {
 
-class Dialogs;
-class Settings;
 class TextBox;
-class WindowOwner;
 
 // A help window: a fixed text in a read-only box that fills the window, and File → Exit.
 // It opens at the place and size of the window that opened it.
@@ -26,34 +27,22 @@ public:
 protected:
     HelpWindow(const QString& name, QString text, QWidget* parent);
 
+    // One window of each kind at a time, as the forms were: choosing Help again brings the
+    // open window forward without building it again. A new one opens over `opener` and
+    // belongs to the main window, which closes it when it closes.
+    template <typename W>
+    static W* showOver(WindowOwner& main, QWidget& opener, QPointer<W>& open) {
+        return raiseOrOpen(open, [&] {
+            auto* window = new W(&main.ownerWindow());
+            window->load(&opener);
+            main.adopt(window);
+            window->show();
+            return window;
+        });
+    }
+
 private:
     QString m_text;
 };
-
-// The main window's help.
-class frmhelp : public HelpWindow {
-    Q_OBJECT
-
-public:
-    explicit frmhelp(QWidget* parent = nullptr);
-    // "&Help" of the main window: opens over it, or brings the open one forward.
-    static frmhelp* showFrom(WindowOwner& main);
-};
-
-// The old patches window's help. It belongs to the main window, so it stays open when the
-// old patches window closes first and closes with the main window.
-class frmOldHelp : public HelpWindow {
-    Q_OBJECT
-
-public:
-    explicit frmOldHelp(QWidget* parent = nullptr);
-    // "&Help" of the old patches window: opens over `opener` (that window), owned by the
-    // main window, or brings the open one forward.
-    static frmOldHelp* showFrom(WindowOwner& main, QWidget& opener);
-};
-
-// The main window's "&Support" and "&About" boxes.
-void showSupport(Dialogs& dialogs, const Settings& settings);
-void showAbout(Dialogs& dialogs, const Settings& settings);
 
 }  // namespace wendle

@@ -136,7 +136,7 @@ void frmPatchList::clearColumns() {
 }
 
 // The list reports nothing: a failing move ends the page where it is.
-void frmPatchList::Form_Load() {
+void frmPatchList::load() {
     if (m_owner) {
         setGeometry(m_owner->geometry());
     }
@@ -180,11 +180,11 @@ void frmPatchList::mnuExit_Click() {
 }
 
 void frmPatchList::closeEvent(QCloseEvent* event) {
-    Form_Unload();
+    unload();
     event->accept();
 }
 
-void frmPatchList::Form_Unload() {
+void frmPatchList::unload() {
     try {
         if (m_result) {
             backToFirstRow();

@@ -46,7 +46,7 @@ public:
     ~frmPatchList() override;
 
     // Opening: the owner's position and size, then the first page.
-    void Form_Load();
+    void load();
     virtual void mnuMore_Click();
     void mnuExit_Click();
     void mnuPatchList_Click() { save(ListFormat::Patches); }
@@ -80,7 +80,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Closing: the owner's result back on its first row, the owner repainted.
-    virtual void Form_Unload();
+    virtual void unload();
     // The owner's result back on its first row, where Exit, closing and every save leave
     // it. Throws DbError where the move fails.
     virtual void backToFirstRow();

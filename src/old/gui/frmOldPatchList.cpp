@@ -4,7 +4,7 @@
 
 #include "database/DbError.h"
 #include "database/SoftwareLevel.h"
-#include "lists/ListedResult.h"
+#include "lists/DataSourceResult.h"
 #include "old/gui/frmOldWendle.h"
 #include "platform/Dialogs.h"
 
@@ -49,7 +49,7 @@ void frmOldPatchList::mnuMore_Click() {
     frmPatchList::mnuMore_Click();
 }
 
-void frmOldPatchList::Form_Unload() {
+void frmOldPatchList::unload() {
     try {
         if (result()) {
             backToFirstRow();

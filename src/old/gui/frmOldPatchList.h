@@ -24,7 +24,7 @@ public:
 
 protected:
     // Unlike the main window's list, it does not repaint the old window.
-    void Form_Unload() override;
+    void unload() override;
     void backToFirstRow() override;
 
 private:

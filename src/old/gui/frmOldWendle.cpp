@@ -11,7 +11,7 @@
 #include "database/DataSource.h"
 #include "database/DbError.h"
 #include "database/Schema.h"
-#include "help/gui/HelpWindow.h"
+#include "help/gui/frmOldHelp.h"
 #include "old/StatusLookup.h"
 #include "old/gui/frmOldPatchList.h"
 #include "platform/Dialogs.h"
@@ -118,7 +118,7 @@ void frmOldWendle::showPatchList() {
     raiseOrOpen(m_patchList, [this] {
         auto* list = new frmOldPatchList(*this, m_dialogs);
         m_main.adopt(list);
-        list->Form_Load();
+        list->load();
         list->show();
         return list;
     });

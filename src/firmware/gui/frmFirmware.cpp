@@ -1,4 +1,4 @@
-#include "firmware/gui/FirmwareWindow.h"
+#include "firmware/gui/frmFirmware.h"
 
 #include <QAction>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "lists/ListedResult.h"
+#include "lists/DataSourceResult.h"
 
 #include "database/DataSource.h"
 #include "database/DbError.h"

@@ -1,0 +1,15 @@
+#include "help/gui/frmOldHelp.h"
+
+#include "help/HelpText.h"
+
+namespace wendle {
+
+frmOldHelp::frmOldHelp(QWidget* parent)
+    : HelpWindow(QStringLiteral("frmOldHelp"), oldHelpText(), parent) {}
+
+frmOldHelp* frmOldHelp::showFrom(WindowOwner& main, QWidget& opener) {
+    static QPointer<frmOldHelp> open;
+    return showOver(main, opener, open);
+}
+
+}  // namespace wendle

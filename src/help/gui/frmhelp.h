@@ -1,0 +1,24 @@
+#pragma once
+
+#include "help/gui/HelpWindow.h"
+
+namespace wendle {
+
+class Dialogs;
+class Settings;
+
+// The main window's help.
+class frmhelp : public HelpWindow {
+    Q_OBJECT
+
+public:
+    explicit frmhelp(QWidget* parent = nullptr);
+    // "&Help" of the main window: opens over it, or brings the open one forward.
+    static frmhelp* showFrom(WindowOwner& main);
+};
+
+// The main window's "&Support" and "&About" boxes.
+void showSupport(Dialogs& dialogs, const Settings& settings);
+void showAbout(Dialogs& dialogs, const Settings& settings);
+
+}  // namespace wendle
