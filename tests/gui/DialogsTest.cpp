@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <QTimer>
 
-#include "platform/ScriptedDialogs.h"
 #include "platform/gui/QtDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 using namespace wendle;
 

@@ -13,9 +13,9 @@
 
 #include "browser/gui/Wendle.h"
 #include "old/gui/frmOldWendle.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/gui/TextBox.h"
 #include "support/FixtureDb.h"
+#include "support/ScriptedDialogs.h"
 
 namespace wendle::test {
 
