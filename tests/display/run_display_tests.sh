@@ -10,16 +10,24 @@ if [ "${1:-}" = --in-session ]; then
   shift
   # A window manager, as on a desktop: it gives the keyboard to new windows and back to the
   # window under a dialog that closes.
+  # On a busy machine Openbox now and then fails to open a display that answers a moment
+  # later; it gets a few tries.
   openbox --sm-disable >"$WENDLE_SCRATCH/openbox.log" 2>&1 &
   wm=$!
+  wm_tries=1
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
   # Both must be there before the program starts: it looks for the accessibility bus then.
   deadline=$((SECONDS + 60))
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    kill -0 "$wm" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || {
-      cat "$WENDLE_SCRATCH/openbox.log" >&2
-      exit 1
-    }
+    [ "$SECONDS" -lt "$deadline" ] || { cat "$WENDLE_SCRATCH/openbox.log" >&2; exit 1; }
+    if ! kill -0 "$wm" 2>/dev/null; then
+      [ "$wm_tries" -lt 5 ] || { cat "$WENDLE_SCRATCH/openbox.log" >&2; exit 1; }
+      echo "openbox stopped (try $wm_tries): $(tail -n 1 "$WENDLE_SCRATCH/openbox.log")" >&2
+      sleep 0.5
+      openbox --sm-disable >>"$WENDLE_SCRATCH/openbox.log" 2>&1 &
+      wm=$!
+      wm_tries=$((wm_tries + 1))
+    fi
     sleep 0.1
   done
   until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
