@@ -29,10 +29,10 @@ constexpr int kListingLines = 2000;
 const QByteArray& listing() {
     static const QByteArray bytes = [] {
         QByteArray out = "LPAT\r\nPATCH ISS C STATUS\r\n----- --- - ------\r\n\r\n";
-        const QString number = quoteIdentifier(field::PatchNumber);
+        const QString numberField = quoteIdentifier(field::PatchNumber);
         Statement st(bench::filledDatabase().db(),
                      QStringLiteral("SELECT %1 FROM %2 WHERE %1 NOT GLOB '*[^0-9]*' ORDER BY rowid")
-                         .arg(number, quoteIdentifier(table::FullOut)));
+                         .arg(numberField, quoteIdentifier(table::FullOut)));
         int line = 4;
         while (line < kListingLines && st.step()) {
             const QByteArray number =

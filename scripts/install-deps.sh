@@ -3,12 +3,12 @@
 # Safe to run again: apt skips what is already there.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config ninja-build
+  build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlcipher-dev sqlcipher
   mdbtools mdbtools-dev libglib2.0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth imagemagick fonts-dejavu-core
   # the icon's PNG sizes, the checks of the desktop entry and manual page, the .deb
   librsvg2-bin desktop-file-utils man-db dpkg-dev file

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: unit and window tests
 # (offscreen) and the real-display suite (the program under Xvfb, label display), after short
-# bounded fuzzing runs of the document reader and the listing check.
+# bounded fuzzing runs of the document reader and the listing check; then the core tests once
+# more in a sanitizer build (scripts/sanitize.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -11,17 +12,8 @@ find "$root"/{src,app,cli,tests,bench,fuzz,tools} \( -name '*.cpp' -o -name '*.h
 "$root/scripts/build.sh"
 # Install rules and the Debian package: one expected file list, a valid desktop entry.
 "$root/scripts/check-package.sh"
-# Tests must never touch a real user's settings or database; their home goes when the run
-# ends, however it ends.
-scratch_home="$(mktemp -d)"
-# Run as root, some tests drop to nobody, who must be able to pass through to their files.
-chmod 0711 "$scratch_home"
-trap 'rm -rf "$scratch_home"' EXIT
-export HOME="$scratch_home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-# Temporary files of the tests too, so that a test that dies leaves nothing in /tmp.
-mkdir -p "$scratch_home/tmp"
-export TMPDIR="$scratch_home/tmp"
+# shellcheck source=scripts/scratch-home.sh
+. "$root/scripts/scratch-home.sh"
 # The fuzzer's chatter goes to a log; a fault fails the run and shows the log's end.
 fuzzlog="$root/build-fuzz.log"
 if ! "$root/scripts/fuzz.sh" "${WENDLE_FUZZ_SECONDS:-30}" >"$fuzzlog" 2>&1; then
@@ -31,3 +23,5 @@ if ! "$root/scripts/fuzz.sh" "${WENDLE_FUZZ_SECONDS:-30}" >"$fuzzlog" 2>&1; then
 fi
 grep -E '^Done [0-9]+ runs' "$fuzzlog" | sed 's/^/fuzzing: /'
 ctest --test-dir "$root/build" --output-on-failure -j2 --timeout 300
+# Last, the core tests again under the address and undefined behaviour sanitizers.
+WENDLE_SCRATCH_HOME=1 "$root/scripts/sanitize.sh"

@@ -43,7 +43,12 @@ Database::Database(const QString& path, const QString& password, Mode mode) : m_
     registerJetLike(m_db);
 }
 
-Database::~Database() { sqlite3_close(m_db); }
+Database::~Database() {
+    if (m_transaction != nullptr) {
+        m_transaction->m_db = nullptr;
+    }
+    sqlite3_close(m_db);
+}
 
 void Database::exec(const char* sql) {
     char* message = nullptr;
@@ -56,6 +61,8 @@ void Database::exec(const char* sql) {
 }
 
 void Database::exec(const QString& sql) { exec(sql.toUtf8().constData()); }
+
+bool Database::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 
 void Database::fail(int code) const { fail(code, QString::fromUtf8(sqlite3_errmsg(m_db))); }
 
@@ -82,7 +89,7 @@ bool endsTransaction(int code) {
 void Database::fail(int code, const QString& message) const {
     // Once the engine has ended the transaction the connection is back in autocommit, and
     // every later statement would stand on its own.
-    if (m_inTransaction && (endsTransaction(code) || sqlite3_get_autocommit(m_db) != 0)) {
+    if (m_transaction != nullptr && (endsTransaction(code) || sqlite3_get_autocommit(m_db) != 0)) {
         throw TransactionEnded(code, message);
     }
     throw DbError(code, message);
@@ -196,23 +203,29 @@ std::string_view Statement::utf8(int column) const {
 
 int64_t Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
-Transaction::Transaction(Database& db) : m_db(db) {
-    m_db.exec("BEGIN IMMEDIATE");
-    m_db.m_inTransaction = true;
+Transaction::Transaction(Database& db, Kind kind) : m_db(&db) {
+    db.exec(kind == Kind::Immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+    db.m_transaction = this;
 }
 
 Transaction::~Transaction() {
+    if (m_db == nullptr) {
+        return;  // closed with the connection
+    }
     if (!m_done) {
         // Also after the engine ended it: then this only fails, harmlessly.
-        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    m_db.m_inTransaction = false;
+    m_db->m_transaction = nullptr;
 }
 
 void Transaction::commit() {
-    m_db.exec("COMMIT");
+    if (m_db == nullptr) {
+        throw DbError(SQLITE_MISUSE, QStringLiteral("The database was closed before the commit."));
+    }
+    m_db->exec("COMMIT");
     m_done = true;
-    m_db.m_inTransaction = false;
+    m_db->m_transaction = nullptr;
 }
 
 QString quoteIdentifier(const QString& name) {

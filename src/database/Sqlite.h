@@ -14,6 +14,8 @@ struct sqlite3_stmt;
 
 namespace wendle {
 
+class Transaction;
+
 // Owning handle over one sqlite3 connection; closes in its destructor.
 class Database {
 public:
@@ -31,6 +33,8 @@ public:
 
     void exec(const char* sql);
     void exec(const QString& sql);
+    // Inside a transaction, ours or one begun by a statement.
+    bool inTransaction() const;
 
     // Throws DbError carrying the connection's current error; TransactionEnded when the
     // failure has ended the open Transaction.
@@ -42,7 +46,8 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_path;
-    bool m_inTransaction = false;
+    // The open Transaction; told when the connection closes under it.
+    Transaction* m_transaction = nullptr;
 };
 
 // A prepared statement; finalized in its destructor. Parameters are 1-based.
@@ -84,17 +89,24 @@ private:
 };
 
 // Rolls back in its destructor unless committed. A statement that fails inside it throws
-// TransactionEnded when the engine has ended the transaction or may have.
+// TransactionEnded when the engine has ended the transaction or may have. The database may
+// close before it ends (the engine then rolls back); the destructor leaves it alone then.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    // Immediate takes the write lock at once, so a writer never fails half-way for want of
+    // it; Deferred takes a lock at the first read or write, as readers want.
+    enum class Kind { Deferred, Immediate };
+
+    explicit Transaction(Database& db, Kind kind = Kind::Immediate);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
+    // Throws DbError, also when the database has closed meanwhile.
     void commit();
 
 private:
-    Database& m_db;
+    friend class Database;
+    Database* m_db;  // null once the database has closed
     bool m_done = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <memory>
 
 #include "database/DataSource.h"
 #include "database/DbError.h"
@@ -185,4 +186,36 @@ TEST(QuoteIdentifier, ANameNeverReadsAsAText) {
         EXPECT_EQ(e.message(),
                   QStringLiteral("'FULL] OUT' cannot be a table or field name: it holds ']'."));
     }
+}
+
+// The handle may close while a transaction is still open (a fixture closed inside one, a
+// window closed mid-run): the engine rolls back and the transaction's end touches nothing
+// that has gone. The sanitizer build catches the freed connection being written.
+TEST(TransactionTest, DatabaseClosedInsideATransactionRollsBackAndEndsCleanly) {
+    FixtureDb fx;
+    fx.addPatch(patchRow("101", "Routing fault"));
+    const QString path = fx.path();
+    fx.close();
+    {
+        auto db = std::make_unique<Database>(path, FixtureDb::kPassword);
+        Transaction tx(*db);
+        db->exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table::FullOut));
+        db.reset();
+        EXPECT_THROW(tx.commit(), DbError);
+    }
+    Database reopened(path, FixtureDb::kPassword);
+    Statement count(reopened,
+                    QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table::FullOut));
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.int64(0), 1);
+    count.reset();
+    // A transaction that outlives nothing still works as before on the new handle.
+    {
+        Transaction tx(reopened, Transaction::Kind::Deferred);
+        reopened.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table::FullOut));
+        tx.commit();
+    }
+    count.reset();
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.int64(0), 0);
 }

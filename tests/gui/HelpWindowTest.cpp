@@ -93,11 +93,11 @@ TEST_F(HelpWindowTest, SupportAndAboutWithTheSettingsSetAndUnset) {
             ini.remove(QStringLiteral("SupportEmail"));
         }
         Settings settings(fx.iniPath());
-        ScriptedDialogs dialogs;
-        Wendle main(settings, dialogs);
+        ScriptedDialogs caseDialogs;
+        Wendle main(settings, caseDialogs);
         main.mnuSupport->trigger();
         main.mnuAbout->trigger();
-        const auto boxes = dialogs.messages();
+        const auto boxes = caseDialogs.messages();
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[0].title, QStringLiteral("Support for the Nyvo Wendle "));
         EXPECT_EQ(boxes[0].icon, Dialogs::Icon::None);
