@@ -224,11 +224,9 @@ void storeChangeSet(Database& db, const ChangeSet& set) {
         columns << quoteIdentifier(f) + QStringLiteral(" TEXT");
     }
     const QString table = quoteIdentifier(table::LastUpdateChanges);
-    db.exec((QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (") +
-             columns.join(QStringLiteral(", ")) + QLatin1Char(')'))
-                .toUtf8()
-                .constData());
-    db.exec((QStringLiteral("DELETE FROM ") + table).toUtf8().constData());
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (") +
+            columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    db.exec(QStringLiteral("DELETE FROM ") + table);
     TableWriter writer(db, table::LastUpdateChanges, fields);
     writer.write(QStringList{kDates, {}, {}, {}, set.previousDate, set.newDate, {}, {}});
     for (const PatchChange& c : set.changes) {

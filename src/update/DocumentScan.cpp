@@ -1,6 +1,7 @@
 #include "update/DocumentScan.h"
 
 #include <cstring>
+#include <utility>
 
 namespace wendle::update {
 namespace {
@@ -31,7 +32,8 @@ LineSpan lineAt(std::string_view doc, size_t pos) {
 
 }  // namespace
 
-DocumentScan::DocumentScan(std::string_view document) : m_document(document) {
+DocumentScan::DocumentScan(std::string_view document, Kind kind)
+    : m_document(document), m_kind(kind) {
     std::array<std::string_view, 4> head;
     size_t count = 0;
     size_t pos = 0;
@@ -48,7 +50,21 @@ DocumentScan::DocumentScan(std::string_view document) : m_document(document) {
         m_bodyStart = lineAt(m_document, m_bodyStart).next;
     }
     m_headerMissing = m_date.linesConsumed - m_date.linesPresent;
+    restart(kind, {});
+}
+
+void DocumentScan::restart(Kind kind, ProgressFn progress) {
+    m_kind = kind;
+    m_progress = std::move(progress);
     m_position = m_bodyStart;
+    m_result = ScanResult{};
+    m_result.missingLines = m_headerMissing;
+    m_finished = false;
+    // The old document is only taken with its date: without one it has no entries at all.
+    if (kind == Kind::Old && !m_date.found) {
+        m_result.missingLines = 0;
+        m_finished = true;
+    }
 }
 
 std::string_view DocumentScan::readLine(int& missing) {
@@ -70,79 +86,82 @@ int DocumentScan::countRemainingLines() const {
     return lines;
 }
 
-template <typename Classify, typename Build>
-ScanResult DocumentScan::loop(Classify classify, Build build, const ProgressFn& progress) {
-    ScanResult result;
-    result.missingLines = m_headerMissing;
-    m_position = m_bodyStart;
-    int lastShown = 0;
-    for (int pass = 1; pass <= kMaxPasses; ++pass) {
-        result.passes = pass;
+bool DocumentScan::nextEntry(ScanEntry& entry) {
+    while (!m_finished) {
+        if (m_result.passes == kMaxPasses) {
+            // The bound was reached; say so rather than pretend the document ended here.
+            m_result.unreadLines = countRemainingLines();
+            m_result.cutOff = m_result.unreadLines > 0;
+            m_finished = true;
+            break;
+        }
+        const int pass = ++m_result.passes;
         // The count is shown before the end test, as the user saw it: a document that ends
         // during pass 100 still shows 100.
-        if (pass == lastShown + kProgressInterval) {
-            lastShown = pass;
-            if (progress) {
-                progress(pass);
-            }
+        if (pass % kProgressInterval == 0 && m_progress) {
+            m_progress(pass);
         }
         if (atEnd()) {
-            return result;
+            m_finished = true;
+            break;
         }
-        const std::string_view statusLine = readLine(result.missingLines);
-        const StatusLine status = classify(statusLine);
+        const std::string_view statusLine = readLine(m_result.missingLines);
+        const StatusLine status = m_kind == Kind::Old ? classifyOldStatusLine(statusLine)
+                                                      : classifystatusline(statusLine);
         if (status.kind == LineKind::Skip) {
             continue;
         }
-        const int missingBefore = result.missingLines;
+        const int missingBefore = m_result.missingLines;
         std::array<std::string_view, 4> lines{statusLine, {}, {}, {}};
         for (size_t i = 1; i < lines.size(); ++i) {
-            lines[i] = readLine(result.missingLines);
+            lines[i] = readLine(m_result.missingLines);
         }
-        if (status.kind == LineKind::Entry) {
-            if (result.missingLines != missingBefore) {
-                ++result.shortEntries;
-            }
-            if (status.imported) {
-                build(lines, status.carriesReplacement);
-                ++result.records;
-            } else {
-                ++result.droppedEntries;
-            }
+        // The pass that reads the last line is the last one.
+        m_finished = atEnd();
+        if (status.kind != LineKind::Entry) {
+            continue;
         }
-        if (atEnd()) {
-            return result;
+        if (m_result.missingLines != missingBefore) {
+            ++m_result.shortEntries;
         }
+        if (!status.imported) {
+            ++m_result.droppedEntries;
+            continue;
+        }
+        ++m_result.records;
+        entry.lines = lines;
+        entry.carriesReplacement = status.carriesReplacement;
+        return true;
     }
-    // The bound was reached; say so rather than pretend the document ended here.
-    result.unreadLines = countRemainingLines();
-    result.cutOff = result.unreadLines > 0;
-    return result;
+    return false;
+}
+
+template <typename Build>
+ScanResult DocumentScan::readAll(Kind kind, const ProgressFn& progress, Build build) {
+    restart(kind, progress);
+    ScanEntry entry;
+    while (nextEntry(entry)) {
+        build(entry);
+    }
+    m_progress = nullptr;  // the caller's, which may not outlive the call
+    return m_result;
 }
 
 ScanResult DocumentScan::run(const StoreFn& store, const ProgressFn& progress) {
-    return loop(
-        classifystatusline,
-        [&store](const std::array<std::string_view, 4>& lines, bool replacement) {
-            store(buildpatchrecord(lines, replacement));
-        },
-        progress);
+    return readAll(Kind::Current, progress, [&store](const ScanEntry& e) {
+        store(buildpatchrecord(e.lines, e.carriesReplacement));
+    });
 }
 
 ScanResult DocumentScan::runEntries(const EntryFn& entry, const ProgressFn& progress) {
-    return loop(classifystatusline, entry, progress);
+    return readAll(Kind::Current, progress,
+                   [&entry](const ScanEntry& e) { entry(e.lines, e.carriesReplacement); });
 }
 
 ScanResult DocumentScan::runOld(const StoreOldFn& store, const ProgressFn& progress) {
-    if (!m_date.found) {
-        return {};
-    }
-    return loop(
-        classifyOldStatusLine,
-        [&store](const std::array<std::string_view, 4>& lines, bool replacement) {
-            store(buildOldPatchRecord(lines, replacement));
-        },
-        progress);
+    return readAll(Kind::Old, progress, [&store](const ScanEntry& e) {
+        store(buildOldPatchRecord(e.lines, e.carriesReplacement));
+    });
 }
 
 }  // namespace wendle::update

@@ -17,7 +17,8 @@
 #include "database/Schema.h"
 #include "database/Settings.h"
 #include "platform/Dialogs.h"
-#include "platform/TextFile.h"
+#include "platform/FileError.h"
+#include "platform/InputFile.h"
 #include "update/UpdateRun.h"
 
 namespace wendle {
@@ -147,7 +148,7 @@ void FirstStart::importDocument() {
     }
     QByteArray document;
     try {
-        document = readFileBytes(path);
+        document = InputFile(path).readAll();
     } catch (const FileError& e) {
         refuse(e.message());  // it names the file
         return;
