@@ -50,9 +50,10 @@ BENCHMARK(BM_JetLikeMatch)->DenseRange(0, 3);
 // The contains test over every description of a 25,000-row table.
 void BM_ContainsScan(benchmark::State& state) {
     Database& db = filledDatabase().db();
-    Statement st(db,
-                 QStringLiteral("SELECT count(*) FROM %1 WHERE wlike(?1, %2)")
-                     .arg(quoteIdentifier(table::FullOut), quoteIdentifier(field::Description)));
+    Statement st(
+        db, QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
+                .arg(quoteIdentifier(table::FullOut),
+                     likeCondition(QStringLiteral("?1"), quoteIdentifier(field::Description))));
     for (auto _ : state) {
         st.reset();
         st.bind(1, containsPattern(QStringLiteral("routing")));

@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "database/PatchDatabase.h"
+#include "database/Schema.h"
 #include "database/Settings.h"
 #include "platform/InputFile.h"
 #include "update/UpdateRun.h"
@@ -91,7 +92,7 @@ public:
         QString summary =
             QStringLiteral("imported %1 patches into %2, document dated %3")
                 .arg(outcome.recordsStored)
-                .arg(old ? QStringLiteral("OLD FULL OUT") : QStringLiteral("FULL OUT"))
+                .arg(old ? table::OldFullOut : table::FullOut)
                 .arg(outcome.date.found ? outcome.date.date : QStringLiteral("(no date line)"));
         if (outcome.changes) {
             summary += QStringLiteral("; changes: ") + outcome.changes->countsText();

@@ -7,9 +7,8 @@ namespace wendle {
 Query loadpatchQuery(const QString& patchNumber, const QString& issue) {
     Query q;
     q.table = table::Loadpatch;
-    q.where = QStringLiteral("wlike(?1, %1) AND wlike(?2, %2)")
-                  .arg(q.field(field::PatchNumber), q.field(field::Issue));
-    q.params << patchNumber << issue;
+    q.where = q.like(patchNumber, field::PatchNumber) + QStringLiteral(" AND ") +
+              q.like(issue, field::Issue);
     q.orderBy = q.field(field::Software) + QStringLiteral(" COLLATE NOCASE");
     return q;
 }

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "database/DataSource.h"
+#include "database/Query.h"
 
 namespace wendle {
 

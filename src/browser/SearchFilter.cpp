@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "database/JetLike.h"
 #include "database/Schema.h"
 #include "database/SoftwareLevel.h"
 #include "database/Sqlite.h"
@@ -46,15 +45,6 @@ constexpr std::array<StatusItem, kStatusCount> kStatuses{{
 }};
 
 const QChar kQuote = QLatin1Char('"');
-
-// "(wlike(?n, [A]) OR wlike(?n, [B]) …)": the value occurs in at least one of the fields.
-QString anyField(Query& q, int param, const QStringList& fields) {
-    QStringList terms;
-    for (const QString& f : fields) {
-        terms << QStringLiteral("wlike(?%1, %2)").arg(param).arg(q.field(f));
-    }
-    return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-}
 
 }  // namespace
 
@@ -203,40 +193,33 @@ Query SearchFilter::searchQuery() const {
         textFields << field::Flags;
     }
     textFields << field::Application << field::Description;
-    conditions << anyField(q, 1, textFields);
-    q.params << containsPattern(m_searchString);
-    conditions << anyField(q, 2, {field::Product, field::Application, field::Description});
-    q.params << containsPattern(applicationKeyword());
+    conditions << q.containsInAny(m_searchString, textFields);
+    conditions << q.containsInAny(applicationKeyword(),
+                                  {field::Product, field::Application, field::Description});
     if (statusFilters) {
-        conditions << anyField(q, 3, {field::Recommended});
-        q.params << containsPattern(m_recommended ? QStringLiteral("R") : QString());
+        conditions << q.containsInAny(m_recommended ? QStringLiteral("R") : QString(),
+                                      {field::Recommended});
     }
     if (const SoftwareLevel* chosen = chosenLevel()) {
         const QString column = chosen->column();
         // The old table has no Incorporated option: there an "I" cell never counts.
         if (statusFilters && m_incorporated) {
-            q.params << containsPattern(QStringLiteral("*"));
-            conditions << anyField(q, static_cast<int>(q.params.size()), {column});
+            conditions << q.containsInAny(QStringLiteral("*"), {column});
         } else {
-            q.params << containsPattern(QStringLiteral("Y"))
-                     << containsPattern(QStringLiteral("L"));
-            conditions << QStringLiteral("(wlike(?%1, %3) OR wlike(?%2, %3))")
-                              .arg(q.params.size() - 1)
-                              .arg(q.params.size())
-                              .arg(q.field(column));
+            const QString levelY = q.contains(QStringLiteral("Y"), column);
+            conditions << QLatin1Char('(') + levelY + QStringLiteral(" OR ") +
+                              q.contains(QStringLiteral("L"), column) + QLatin1Char(')');
         }
     }
     if (statusFilters) {
         // Eleven terms: an unticked item tests for a blank, which no status holds.
         QStringList statusTerms;
-        const QString status = q.field(field::Status);
         for (int i = 0; i <= kStatusCount; ++i) {
             const bool ticked = i < kStatusCount ? m_statuses[i] : m_statusAll;
             const QString value = !ticked            ? QStringLiteral(" ")
                                   : i < kStatusCount ? QString::fromLatin1(kStatuses[i].keyword)
                                                      : QStringLiteral("*");
-            q.params << containsPattern(value);
-            statusTerms << QStringLiteral("wlike(?%1, %2)").arg(q.params.size()).arg(status);
+            statusTerms << q.contains(value, field::Status);
         }
         conditions << QLatin1Char('(') + statusTerms.join(QStringLiteral(" OR ")) +
                           QLatin1Char(')');
@@ -248,9 +231,8 @@ Query SearchFilter::searchQuery() const {
 Query SearchFilter::resetQuery() const {
     Query q;
     q.table = m_table->table;
-    q.where = anyField(
-        q, 1, {field::PatchNumber, field::Product, field::Application, field::Description});
-    q.params << containsPattern(m_searchString);
+    q.where = q.containsInAny(m_searchString, {field::PatchNumber, field::Product,
+                                               field::Application, field::Description});
     return q;
 }
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "browser/BrowserTable.h"
-#include "database/DataSource.h"
+#include "database/Query.h"
 
 namespace wendle {
 

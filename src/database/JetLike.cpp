@@ -7,6 +7,9 @@
 namespace wendle {
 namespace {
 
+// The name statements call the pattern test by.
+constexpr char kLikeFunction[] = "wlike";
+
 inline char32_t fold(char32_t c) {
     if (c < 0x80) {
         return (c >= 'A' && c <= 'Z') ? c + 32 : c;
@@ -305,9 +308,14 @@ void wlike(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
+QString likeCondition(const QString& placeholder, const QString& quotedField) {
+    return QLatin1String(kLikeFunction) + QLatin1Char('(') + placeholder + QStringLiteral(", ") +
+           quotedField + QLatin1Char(')');
+}
+
 void registerJetLike(sqlite3* db) {
-    sqlite3_create_function_v2(db, "wlike", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, wlike,
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, kLikeFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               wlike, nullptr, nullptr, nullptr);
 }
 
 }  // namespace wendle

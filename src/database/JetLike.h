@@ -58,6 +58,10 @@ bool jetLike(const QString& pattern, const QString& value);
 // The contains test: x occurs in the field. Pattern characters in x keep their meaning.
 inline QString containsPattern(const QString& x) { return QLatin1Char('*') + x + QLatin1Char('*'); }
 
+// The condition "the value of the field matches the pattern" for a statement's text: the
+// pattern's placeholder and the quoted field, in the order wlike takes them.
+QString likeCondition(const QString& placeholder, const QString& quotedField);
+
 // Registers wlike(pattern, value) on the connection: 1 when value matches, 0 otherwise,
 // also 0 when either is NULL. The compiled pattern is kept for the whole statement.
 void registerJetLike(sqlite3* db);

@@ -1,5 +1,6 @@
 #include "database/Query.h"
 
+#include "database/JetLike.h"
 #include "database/Sqlite.h"
 
 namespace wendle {
@@ -15,6 +16,29 @@ void Query::need(const QStringList& names) {
             fields << name;
         }
     }
+}
+
+QString Query::param(const QString& value) {
+    params << value;
+    return QLatin1Char('?') + QString::number(params.size());
+}
+
+QString Query::like(const QString& pattern, const QString& fieldName) {
+    const QString placeholder = param(pattern);
+    return likeCondition(placeholder, field(fieldName));
+}
+
+QString Query::contains(const QString& value, const QString& fieldName) {
+    return like(containsPattern(value), fieldName);
+}
+
+QString Query::containsInAny(const QString& value, const QStringList& fieldNames) {
+    const QString placeholder = param(containsPattern(value));
+    QStringList terms;
+    for (const QString& name : fieldNames) {
+        terms << likeCondition(placeholder, field(name));
+    }
+    return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 QString Query::selectSql(const QString& columns) const {

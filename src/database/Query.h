@@ -9,7 +9,8 @@ class Statement;
 
 // What a data source selects: rows of one table meeting a condition, in an order. The
 // condition is SQL text with ?1, ?2 … placeholders; every value goes in params, never into
-// the text. Without an order of its own the rows come in the table's order.
+// the text (param() hands out the placeholders). Without an order of its own the rows come
+// in the table's order.
 struct Query {
     QString table;
     QString where;
@@ -25,6 +26,15 @@ struct Query {
     QString field(const QString& name);
     // Fields the reader of the result needs besides those the statement names.
     void need(const QStringList& names);
+    // The value as the next parameter; its placeholder ("?3") for the condition.
+    QString param(const QString& value);
+
+    // The old engine's pattern test: the field's value matches the pattern.
+    QString like(const QString& pattern, const QString& fieldName);
+    // The contains test: the value occurs in the field.
+    QString contains(const QString& value, const QString& fieldName);
+    // The value occurs in at least one of the fields: "(… OR …)", one parameter for all.
+    QString containsInAny(const QString& value, const QStringList& fieldNames);
 
     QString selectSql(const QString& columns) const;
     // Binds params to ?1, ?2 … of a statement prepared from selectSql.

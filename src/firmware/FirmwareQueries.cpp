@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "database/JetLike.h"
 #include "database/Schema.h"
 
 namespace wendle {
@@ -33,13 +32,12 @@ Query firmwareTableQuery() {
 
 Query firmwareCardQuery(const std::vector<CardEntry>& cards, int index) {
     Query q = firmwareTableQuery();
-    q.where = QStringLiteral("wlike(?1, %1)").arg(q.field(field::Card));
     if (index == kAllCardsIndex) {
-        q.params << containsPattern(QString());
+        q.where = q.contains(QString(), field::Card);
         q.orderBy = byText(q, field::Card);
         return q;
     }
-    q.params << containsPattern(cards.at(static_cast<size_t>(index)).pattern);
+    q.where = q.contains(cards.at(static_cast<size_t>(index)).pattern, field::Card);
     if (index >= kUnsortedCardEntries) {
         q.orderBy = byText(q, field::PwaCode);
     }
@@ -48,12 +46,7 @@ Query firmwareCardQuery(const std::vector<CardEntry>& cards, int index) {
 
 Query firmwareFindQuery(const QString& answer) {
     Query q = firmwareTableQuery();
-    QStringList terms;
-    for (const QString& f : findFields()) {
-        terms << QStringLiteral("wlike(?1, %1)").arg(q.field(f));
-    }
-    q.where = QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    q.params << containsPattern(answer);
+    q.where = q.containsInAny(answer, findFields());
     q.orderBy = byText(q, field::PwaCode);
     return q;
 }

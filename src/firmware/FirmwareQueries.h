@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "database/DataSource.h"
+#include "database/Query.h"
 #include "database/Settings.h"
 
 namespace wendle {

@@ -1,9 +1,8 @@
 #include "lists/TableLookup.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
+#include "database/Query.h"
 #include "database/Schema.h"
 #include "database/SoftwareLevel.h"
 #include "database/Sqlite.h"
@@ -20,10 +19,16 @@ QStringList recommendedFields() {
     return {field::PatchNumber, field::Issue, field::Class, field::Description};
 }
 
-// "SELECT [PATCH NUMBER], … FROM [FULL OUT] " and the rest.
-QString selectFromFullOut(const QStringList& fields, const QString& rest) {
-    return QStringLiteral("SELECT ") + quoteIdentifiers(fields) + QStringLiteral(" FROM ") +
-           quoteIdentifier(table::FullOut) + QLatin1Char(' ') + rest;
+// The rows of FULL OUT in table order whose field holds the value (as it is, no pattern).
+QString equals(Query& q, const QString& fieldName, const QString& value) {
+    return q.field(fieldName) + QStringLiteral(" = ") + q.param(value);
+}
+
+// The query's fields of its rows, bound and ready to step.
+std::unique_ptr<Statement> selectRows(Database& db, const Query& q, const QStringList& fields) {
+    auto st = std::make_unique<Statement>(db, q.selectSql(quoteIdentifiers(fields)));
+    q.bindTo(*st);
+    return st;
 }
 
 // A patch number written as the listing's number is looked up: decimal digits without a
@@ -57,22 +62,26 @@ TableLookup::TableLookup(Database& db, const SoftwareLevel* level) : m_db(db) {
 }
 TableLookup::~TableLookup() {
     m_rowById.reset();
-    if (m_ownsReadTransaction && !sqlite3_get_autocommit(m_db.handle())) {
-        sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    if (m_read) {
+        try {
+            m_read->commit();
+        } catch (const DbError&) {
+            // Only reads: the engine ended it already, and there is nothing to keep.
+        }
     }
 }
 
 void TableLookup::loadIndex() {
     // Read by read, every row fetched by id would be a transaction of its own, taking the
     // file lock and reading the header page again; one transaction covers the whole check.
-    if (!m_ownsReadTransaction && sqlite3_get_autocommit(m_db.handle())) {
-        m_db.exec("BEGIN");
-        m_ownsReadTransaction = true;
+    // Deferred, as a reader's: it takes no write lock. Inside the caller's transaction the
+    // reads are covered already.
+    if (!m_read && !m_db.inTransaction()) {
+        m_read = std::make_unique<Transaction>(m_db, Transaction::Kind::Deferred);
     }
     std::vector<std::pair<int, int64_t>> index;
-    Statement st(m_db,
-                 QStringLiteral("SELECT %1, rowid FROM %2 ORDER BY rowid")
-                     .arg(quoteIdentifier(field::PatchNumber), quoteIdentifier(table::FullOut)));
+    Query all = Query::wholeTable(table::FullOut);
+    Statement st(m_db, all.selectSql(all.field(field::PatchNumber) + QStringLiteral(", rowid")));
     while (st.step()) {
         if (const std::optional<int> n = digitsValue(st.text(0))) {
             index.emplace_back(*n, st.int64(1));
@@ -80,8 +89,10 @@ void TableLookup::loadIndex() {
     }
     std::stable_sort(index.begin(), index.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    m_rowById = std::make_unique<Statement>(
-        m_db, selectFromFullOut(lookupFields(), QStringLiteral("WHERE rowid = ?1")));
+    // One row by its id: the order the query adds is that of a single row.
+    Query byId = Query::wholeTable(table::FullOut);
+    byId.where = QStringLiteral("rowid = ?1");
+    m_rowById = std::make_unique<Statement>(m_db, byId.selectSql(quoteIdentifiers(lookupFields())));
     m_index = std::move(index);
 }
 
@@ -92,12 +103,11 @@ std::vector<LookupRow> TableLookup::rows(const QString& patchNumber) {
     std::vector<LookupRow> out;
     const std::optional<int> n = digitsValue(patchNumber);
     if (!n) {
-        Statement st(
-            m_db, selectFromFullOut(lookupFields(), QStringLiteral("WHERE %1 = ?1 ORDER BY rowid")
-                                                        .arg(quoteIdentifier(field::PatchNumber))));
-        st.bind(1, patchNumber);
-        while (st.step()) {
-            out.push_back(lookupRow(st));
+        Query q = Query::wholeTable(table::FullOut);
+        q.where = equals(q, field::PatchNumber, patchNumber);
+        const auto st = selectRows(m_db, q, lookupFields());
+        while (st->step()) {
+            out.push_back(lookupRow(*st));
         }
         return out;
     }
@@ -116,18 +126,15 @@ std::vector<LookupRow> TableLookup::rows(const QString& patchNumber) {
 
 std::vector<RecommendedRow> TableLookup::recommended(const SoftwareLevel& level) {
     // The column name comes from the fixed level table, never from the user.
-    Statement st(m_db, selectFromFullOut(recommendedFields(),
-                                         QStringLiteral("WHERE %1 = ?1 AND %2 = ?2 AND %3 = ?3 "
-                                                        "ORDER BY rowid")
-                                             .arg(quoteIdentifier(field::Recommended),
-                                                  quoteIdentifier(field::Status),
-                                                  quoteIdentifier(level.column()))));
-    st.bind(1, QStringLiteral("R"));
-    st.bind(2, QStringLiteral("RELEASED"));
-    st.bind(3, QStringLiteral("Y"));
+    Query q = Query::wholeTable(table::FullOut);
+    q.where = QStringList{equals(q, field::Recommended, QStringLiteral("R")),
+                          equals(q, field::Status, QStringLiteral("RELEASED")),
+                          equals(q, level.column(), QStringLiteral("Y"))}
+                  .join(QStringLiteral(" AND "));
+    const auto st = selectRows(m_db, q, recommendedFields());
     std::vector<RecommendedRow> out;
-    while (st.step()) {
-        out.push_back({st.text(0), st.text(1), st.text(2), st.text(3)});
+    while (st->step()) {
+        out.push_back({st->text(0), st->text(1), st->text(2), st->text(3)});
     }
     return out;
 }

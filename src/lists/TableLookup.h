@@ -12,6 +12,7 @@ namespace wendle {
 
 class Database;
 class Statement;
+class Transaction;
 
 // The check's lookups in FULL OUT. At the first lookup the patch numbers alone are read in
 // one pass into a sorted index of row ids, so a listing of thousands of lines costs one
@@ -35,8 +36,8 @@ private:
     // (patch number written in digits, row id), by number and then in table order. Numbers
     // with other characters are never asked for by a listing and are found by a query.
     std::optional<std::vector<std::pair<int, int64_t>>> m_index;
+    std::unique_ptr<Transaction> m_read;
     std::unique_ptr<Statement> m_rowById;
-    bool m_ownsReadTransaction = false;
 };
 
 }  // namespace wendle

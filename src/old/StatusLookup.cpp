@@ -1,6 +1,5 @@
 #include "old/StatusLookup.h"
 
-#include "database/JetLike.h"
 #include "database/Schema.h"
 
 namespace wendle {
@@ -9,10 +8,9 @@ Query statusLookupQuery(const QString& patchNumber, const QString& patchClass,
                         const QString& issue) {
     Query q;
     q.table = table::FullOut;
-    q.where = QStringLiteral("wlike(?1, %1) AND wlike(?2, %2) AND wlike(?3, %3)")
-                  .arg(q.field(field::PatchNumber), q.field(field::Class), q.field(field::Issue));
-    q.params << containsPattern(patchNumber) << containsPattern(patchClass)
-             << containsPattern(issue);
+    q.where = q.contains(patchNumber, field::PatchNumber) + QStringLiteral(" AND ") +
+              q.contains(patchClass, field::Class) + QStringLiteral(" AND ") +
+              q.contains(issue, field::Issue);
     return q;
 }
 

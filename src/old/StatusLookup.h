@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "database/DataSource.h"
+#include "database/Query.h"
 
 namespace wendle {
 
