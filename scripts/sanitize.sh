@@ -24,7 +24,26 @@ if [ -z "${WENDLE_SCRATCH_HOME:-}" ]; then
 fi
 export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_string_checks=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-# Only the core tests were built: the window tests, the real-display suite and the programs'
-# --version and --help checks stay with the main build.
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 \
-  -E '_NOT_BUILT$|^display\.|^wendle[-a-z]*_(version|help)$'
+# In one process per core (each test in a process of its own would start the instrumented
+# program 180 times over); a shard's log is shown when it fails.
+export QT_QPA_PLATFORM=offscreen WENDLE_DB_PASSWORD=
+shards="$(nproc)"
+pids=()
+for ((i = 0; i < shards; i++)); do
+  GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$i" "$build/tests/wendle_core_tests" \
+    >"$build/shard-$i.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for ((i = 0; i < shards; i++)); do
+  if ! wait "${pids[$i]}"; then
+    tail -n 80 "$build/shard-$i.log"
+    failed=1
+  fi
+  grep -E '^\[  PASSED  \]' "$build/shard-$i.log" |
+    sed "s/^/sanitized core tests, part $((i + 1)) of $shards: /" || true
+done
+if [ "$failed" -ne 0 ]; then
+  echo "the sanitized core tests failed (logs: $build/shard-*.log)" >&2
+  exit 1
+fi
