@@ -100,7 +100,8 @@ TEST_F(InputFileTest, InputsThatMayNeverEndAreRefused) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const auto& [path, kind] :
          {std::pair{QStringLiteral("/dev/zero"), "a device"}, std::pair{fifo, "a FIFO"}}) {
-        EXPECT_EQ(message([&] { InputFile refused(path); }),
+        // Captured by name: clang (clang-tidy) before 16 cannot capture a structured binding.
+        EXPECT_EQ(message([&named = path] { InputFile refused(named); }),
                   QStringLiteral("Cannot read '%1': Not a regular file (%2)")
                       .arg(path, QLatin1String(kind)));
     }
