@@ -193,19 +193,6 @@ QByteArray csv(const std::vector<SwitchRow>& rows) {
     return text.toUtf8();
 }
 
-std::vector<LookupRow> SharedLookup::rows(const QString& patchNumber) {
-    auto found = m_rows.constFind(patchNumber);
-    if (found == m_rows.constEnd()) {
-        // A failed lookup is not kept: each listing counts its own failures.
-        found = m_rows.insert(patchNumber, m_table.rows(patchNumber));
-    }
-    return *found;
-}
-
-std::vector<RecommendedRow> SharedLookup::recommended(const SoftwareLevel& level) {
-    return m_table.recommended(level);
-}
-
 SwitchRegister::SwitchRegister(Database& db, const CheckOptions& options)
     : m_options(options),
       m_table(std::make_unique<TableLookup>(db, options.level)),

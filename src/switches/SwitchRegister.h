@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "lists/PatchListCheck.h"
+#include "switches/SharedLookup.h"
 
 namespace wendle {
 
@@ -81,19 +81,6 @@ QStringList rowTexts(const SwitchRow& row);
 // The table for a spreadsheet: UTF-8, a header line, CR LF line ends, fields quoted where
 // they hold a comma, a quote or a line end.
 QByteArray csv(const std::vector<SwitchRow>& rows);
-
-// The lookups of one refresh, shared by every listing: each patch number is looked up in
-// the table once, however many switches list it.
-class SharedLookup : public PatchLookup {
-public:
-    explicit SharedLookup(PatchLookup& table) : m_table(table) {}
-    std::vector<LookupRow> rows(const QString& patchNumber) override;
-    std::vector<RecommendedRow> recommended(const SoftwareLevel& level) override;
-
-private:
-    PatchLookup& m_table;
-    QHash<QString, std::vector<LookupRow>> m_rows;
-};
 
 // Checks the listings of one folder against FULL OUT and the change set of the last update,
 // as they stand when it is made; its lookups and the change set are read once and serve

@@ -52,54 +52,6 @@ struct ChangeSet {
     QString countsText() const;
 };
 
-// Compares the new rows of FULL OUT with the old ones, each new row as it is stored, so the
-// change set costs no pass over either table of its own.
-class ChangeTracker {
-public:
-    // The old rows first, in table order, their values in fullOutFields() order; then
-    // startComparing(), then the new rows.
-    void addOld(const RowValues& row);
-    void startComparing();
-    void compare(const RowValues& row);
-    // The old rows nothing matched become Removed. newDate is the new document's date.
-    ChangeSet finish(const QString& newDate);
-
-private:
-    // A text of the old rows, as a place in m_text.
-    struct Text {
-        uint32_t offset = 0;
-        uint32_t length = 0;
-    };
-    struct OldRow {
-        Text number;
-        Text issue;
-        Text patchClass;
-        Text status;
-        Text recommended;
-        Text replacement;
-        Text descriptionLine;
-        uint32_t nextSameKey;
-        bool matched;
-    };
-    static constexpr uint32_t kNone = static_cast<uint32_t>(-1);
-
-    Text keep(std::string_view text);
-    std::string_view text(Text t) const {
-        return std::string_view(m_text).substr(t.offset, t.length);
-    }
-    // The first old row with the key, or kNone.
-    uint32_t find(std::string_view number, std::string_view issue) const;
-
-    QString m_previousDate;
-    bool m_summarySeen = false;
-    // Every old row's texts in one buffer: 25,000 rows cost a few allocations rather than a
-    // hundred thousand.
-    std::string m_text;
-    std::vector<OldRow> m_old;
-    std::vector<uint32_t> m_slots;  // open addressing over the keys: a row, or kNone
-    std::vector<PatchChange> m_changes;
-};
-
 // The dates and changes of a change set as rows of LAST UPDATE CHANGES: first one "dates"
 // row (OLD VALUE and NEW VALUE the two document dates), then one row per change.
 void storeChangeSet(Database& db, const ChangeSet& changes);

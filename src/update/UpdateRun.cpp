@@ -5,6 +5,7 @@
 #include "database/Sqlite.h"
 #include "database/TableRewrite.h"
 #include "database/TableWriter.h"
+#include "update/ChangeTracker.h"
 #include "update/DocumentReader.h"
 #include "update/SummaryRecord.h"
 

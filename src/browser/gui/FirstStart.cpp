@@ -16,6 +16,7 @@
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Settings.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/FileError.h"
 #include "platform/InputFile.h"

@@ -10,6 +10,7 @@
 #include "database/DataSource.h"
 #include "database/DbError.h"
 #include "database/Schema.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/TextBox.h"
 

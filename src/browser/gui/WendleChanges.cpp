@@ -2,6 +2,7 @@
 #include "browser/gui/Wendle.h"
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/frmBlank.h"
 #include "update/ChangeReport.h"

@@ -2,6 +2,7 @@
 #include "browser/gui/Wendle.h"
 #include "database/MdbImport.h"
 #include "database/PatchDatabase.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 
 namespace wendle {

@@ -11,6 +11,7 @@
 #include "lists/PatchListCheck.h"
 #include "lists/TableLookup.h"
 #include "lists/gui/frmPatchList.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/FileError.h"
 #include "platform/FixedPath.h"

@@ -4,6 +4,7 @@
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/FixedPath.h"
 #include "platform/InputFile.h"

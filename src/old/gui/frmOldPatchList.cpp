@@ -6,6 +6,7 @@
 #include "database/SoftwareLevel.h"
 #include "lists/DataSourceResult.h"
 #include "old/gui/frmOldWendle.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 
 namespace wendle {

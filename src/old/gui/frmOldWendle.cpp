@@ -14,6 +14,7 @@
 #include "help/gui/frmOldHelp.h"
 #include "old/StatusLookup.h"
 #include "old/gui/frmOldPatchList.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/WindowOwner.h"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+#include "lists/PatchListCheck.h"
+
+namespace wendle::switches {
+
+// The lookups of one refresh, shared by every listing: each patch number is looked up in
+// the table once, however many switches list it.
+class SharedLookup : public PatchLookup {
+public:
+    explicit SharedLookup(PatchLookup& table) : m_table(table) {}
+    std::vector<LookupRow> rows(const QString& patchNumber) override;
+    std::vector<RecommendedRow> recommended(const SoftwareLevel& level) override;
+
+private:
+    PatchLookup& m_table;
+    QHash<QString, std::vector<LookupRow>> m_rows;
+};
+
+}  // namespace wendle::switches
