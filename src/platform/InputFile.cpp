@@ -1,9 +1,13 @@
 #include "platform/InputFile.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/FileError.h"
 
@@ -22,18 +26,23 @@ int64_t modifiedNs(const struct stat& st) {
 }  // namespace
 
 InputFile::InputFile(const QString& path) : m_path(path), m_file(path) {
+    // Opened without waiting, so that a FIFO is refused rather than waited on; what was
+    // opened is what is looked at, so nothing can be put in the file's place between.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        throw openFailure(path, FileAccess::Read, QString::fromLocal8Bit(std::strerror(errno)));
+    }
     struct stat st {};
-    // Looked at before the open, which for a pipe would wait for a writer.
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
-        !S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         notRegular(path);
     }
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!m_file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw openFailure(path, FileAccess::Read, m_file.errorString());
-    }
-    // And what was opened, in case the name was given to something else meanwhile.
-    if (::fstat(m_file.handle(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        notRegular(path);
     }
     m_size = m_left = st.st_size;
     m_modifiedNs = modifiedNs(st);

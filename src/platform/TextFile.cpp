@@ -1,14 +1,7 @@
 #include "platform/TextFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QFile>
-#include <cerrno>
-#include <cstring>
-
 #include "platform/Cp1252.h"
+#include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 
 namespace wendle {
@@ -33,30 +26,7 @@ std::vector<std::string_view> splitLines(std::string_view bytes) {
     return lines;
 }
 
-QByteArray readFileBytes(const QString& path) {
-    // Opened without waiting, so that a FIFO is refused rather than waited on.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        throw openFailure(path, FileAccess::Read, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw openFailure(path, FileAccess::Read, QString());
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw openFailure(path, FileAccess::Read, file.errorString());
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw transferFailure(path, FileAccess::Read, file.errorString());
-    }
-    return bytes;
-}
+QByteArray readFileBytes(const QString& path) { return InputFile(path).readAll(); }
 
 void writeFileBytes(const QString& path, const QByteArray& bytes) {
     OutputFile file(path);
