@@ -105,9 +105,12 @@ protected:
         }
         fx.close();
         dir = fx.dir();
-        if (::geteuid() == 0 && !othersCanReach(QFileInfo(dir).absolutePath())) {
-            GTEST_SKIP() << "as root these cases run as nobody, who cannot reach "
-                         << dir.toStdString();
+        // nobody must reach both the fixture and the program it runs.
+        for (const QString& needed : {dir, QStringLiteral(WENDLE_CLI_PATH)}) {
+            if (::geteuid() == 0 && !othersCanReach(QFileInfo(needed).absolutePath())) {
+                GTEST_SKIP() << "as root these cases run as nobody, who cannot reach "
+                             << needed.toStdString();
+            }
         }
         listing = put(QStringLiteral("switch.lis"), "00101  1 A  x\r\n");
         kept = put(QStringLiteral("kept.txt"), "an old list\r\n");
