@@ -148,7 +148,10 @@ void BM_ReplaceFullTable(benchmark::State& state) {
         even = !even;
         const auto outcome =
             update::rebuildFullOut(db->db(), bytes(even ? next : document()), {}, {});
-        changes = static_cast<int>(outcome.changes->changes.size());
+        changes = 0;
+        for (int count : outcome.changes->byKind) {
+            changes += count;
+        }
     }
     state.counters["changes"] = changes;
     state.SetItemsProcessed(state.iterations() * kPatches);

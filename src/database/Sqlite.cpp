@@ -201,6 +201,18 @@ std::string_view Statement::utf8(int column) const {
     return p != nullptr ? std::string_view(p, static_cast<size_t>(n)) : std::string_view();
 }
 
+std::optional<std::string_view> Statement::value(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (p == nullptr) {
+        // No value, or a value there was no memory to convert.
+        if (sqlite3_column_type(m_stmt, column) != SQLITE_NULL) {
+            m_db.fail(SQLITE_NOMEM);
+        }
+        return std::nullopt;
+    }
+    return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+}
+
 int64_t Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
 Transaction::Transaction(Database& db, Kind kind) : m_db(&db) {

@@ -79,6 +79,9 @@ public:
     QString text(int column) const;  // NULL reads as a null QString
     // The value's UTF-8 bytes, valid until the next step or reset; NULL reads as empty.
     std::string_view utf8(int column) const;
+    // The column's text, or nothing when it holds no value: one look at the column, for
+    // reading whole tables.
+    std::optional<std::string_view> value(int column) const;
     int64_t int64(int column) const;
 
 private:

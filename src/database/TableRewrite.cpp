@@ -85,10 +85,10 @@ const RowValues* TableRewrite::nextOldRow() {
     }
     m_oldRow.clear();
     for (int c = 1; c <= m_width; ++c) {
-        if (m_oldRows->isNull(c)) {
-            m_oldRow.addNull();
+        if (const auto value = m_oldRows->value(c)) {
+            m_oldRow.addUtf8(*value);
         } else {
-            m_oldRow.addUtf8(m_oldRows->utf8(c));
+            m_oldRow.addNull();
         }
     }
     m_old.push_back({m_oldRows->int64(0), hashRow(m_oldRow)});

@@ -34,7 +34,15 @@ int ChangeSet::count(ChangeKind kind) const {
                                           [kind](const PatchChange& c) { return c.kind == kind; }));
 }
 
-QString ChangeSet::countsText() const {
+ChangeCounts ChangeSet::counts() const {
+    ChangeCounts counts{previousDate, newDate, {}};
+    for (const PatchChange& c : changes) {
+        ++counts.byKind.at(static_cast<size_t>(c.kind));
+    }
+    return counts;
+}
+
+QString ChangeCounts::countsText() const {
     return QStringLiteral(
                "%1 new, %2 removed, %3 status changed, %4 recommended changed, "
                "%5 replacement changed")
@@ -58,7 +66,8 @@ QString documentDateOf(const QString& summaryDescription) {
     return date.isEmpty() ? QString() : date;
 }
 
-void storeChangeSet(Database& db, const ChangeSet& set) {
+ChangeWriter::ChangeWriter(Database& db, const QString& previousDate, const QString& newDate)
+    : m_row(std::make_unique<RowValues>()), m_counts{previousDate, newDate, {}} {
     const QStringList fields = lastUpdateChangesFields();
     QStringList columns;
     for (const QString& f : fields) {
@@ -68,12 +77,32 @@ void storeChangeSet(Database& db, const ChangeSet& set) {
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (") +
             columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
     db.exec(QStringLiteral("DELETE FROM ") + table);
-    TableWriter writer(db, table::LastUpdateChanges, fields);
-    writer.write(QStringList{kDates, {}, {}, {}, set.previousDate, set.newDate, {}, {}});
-    for (const PatchChange& c : set.changes) {
-        writer.write(QStringList{kindName(c.kind), c.patchNumber, c.issue, c.patchClass, c.oldValue,
-                                 c.newValue, c.descriptionLine, c.recommended});
+    m_writer = std::make_unique<TableWriter>(db, table::LastUpdateChanges, fields);
+    m_writer->write(QStringList{kDates, {}, {}, {}, previousDate, newDate, {}, {}});
+}
+
+ChangeWriter::~ChangeWriter() = default;
+
+void ChangeWriter::write(const ChangeText& c) {
+    static const QByteArray kKindNames[] = {
+        kindName(ChangeKind::New).toUtf8(), kindName(ChangeKind::Removed).toUtf8(),
+        kindName(ChangeKind::Status).toUtf8(), kindName(ChangeKind::Recommended).toUtf8(),
+        kindName(ChangeKind::Replacement).toUtf8()};
+    const auto kind = static_cast<size_t>(c.kind);
+    RowValues& row = *m_row;
+    row.clear();
+    row.addUtf8(std::string_view(kKindNames[kind].constData(),
+                                 static_cast<size_t>(kKindNames[kind].size())));
+    for (std::string_view v : {c.patchNumber, c.issue, c.patchClass, c.oldValue, c.newValue,
+                               c.descriptionLine, c.recommended}) {
+        if (v.empty()) {
+            row.addNull();
+        } else {
+            row.addUtf8(v);
+        }
     }
+    m_writer->write(row);
+    ++m_counts.byKind.at(kind);
 }
 
 std::optional<ChangeSet> loadChangeSet(Database& db) {

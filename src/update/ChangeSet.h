@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 namespace wendle {
 class Database;
 class RowValues;
+class TableWriter;
 }  // namespace wendle
 
 // What an update changed in FULL OUT: the patch rows before and after, keyed by (PATCH NUMBER,
@@ -42,19 +45,60 @@ struct PatchChange {
     bool operator==(const PatchChange&) const = default;
 };
 
+// How many changes of each kind an update found, with the two document dates.
+struct ChangeCounts {
+    QString previousDate;  // document date of the data replaced; null when unknown
+    QString newDate;       // document date of the new data; null without a date line
+    std::array<int, 5> byKind{};
+
+    int count(ChangeKind kind) const { return byKind.at(static_cast<size_t>(kind)); }
+    // "2 new, 1 removed, 3 status changed, 0 recommended changed, 1 replacement changed"
+    QString countsText() const;
+};
+
 struct ChangeSet {
     QString previousDate;  // document date of the data replaced; null when unknown
     QString newDate;       // document date of the new data; null without a date line
     std::vector<PatchChange> changes;
 
     int count(ChangeKind kind) const;
-    // "2 new, 1 removed, 3 status changed, 0 recommended changed, 1 replacement changed"
-    QString countsText() const;
+    ChangeCounts counts() const;
+    QString countsText() const { return counts().countsText(); }
 };
 
-// The dates and changes of a change set as rows of LAST UPDATE CHANGES: first one "dates"
-// row (OLD VALUE and NEW VALUE the two document dates), then one row per change.
-void storeChangeSet(Database& db, const ChangeSet& changes);
+// One change as the update finds it: UTF-8 views of its texts, where an empty text is no
+// value.
+struct ChangeText {
+    ChangeKind kind = ChangeKind::New;
+    std::string_view patchNumber;
+    std::string_view issue;
+    std::string_view patchClass;
+    std::string_view oldValue;
+    std::string_view newValue;
+    std::string_view descriptionLine;
+    std::string_view recommended;
+};
+
+// Stores a change set in LAST UPDATE CHANGES (made when missing) as the update finds it, so
+// no change is held in memory: the table's rows are removed and one "dates" row (OLD VALUE
+// and NEW VALUE the two document dates) written at once, then one row per change. Inside the
+// caller's transaction.
+class ChangeWriter {
+public:
+    ChangeWriter(Database& db, const QString& previousDate, const QString& newDate);
+    ~ChangeWriter();
+    ChangeWriter(const ChangeWriter&) = delete;
+    ChangeWriter& operator=(const ChangeWriter&) = delete;
+
+    void write(const ChangeText& change);
+    const ChangeCounts& counts() const { return m_counts; }
+
+private:
+    std::unique_ptr<TableWriter> m_writer;
+    std::unique_ptr<RowValues> m_row;
+    ChangeCounts m_counts;
+};
+
 // The change set the last completed update stored; nothing when none is recorded.
 std::optional<ChangeSet> loadChangeSet(Database& db);
 

@@ -7,21 +7,14 @@
 
 namespace wendle::update {
 namespace {
-const QString kRecommended = QStringLiteral("recommended");
-const QString kNotRecommended = QStringLiteral("not recommended");
-
 // A stored value as text; the empty text was stored as no value, and reads back as none.
 QString valueText(std::string_view utf8) {
     return utf8.empty() ? QString()
                         : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QString firstLine(std::string_view utf8) {
-    return valueText(utf8.substr(0, utf8.find_first_of("\r\n")));
-}
-
-const QString& recommendedText(bool recommended) {
-    return recommended ? kRecommended : kNotRecommended;
+std::string_view recommendedText(bool recommended) {
+    return recommended ? "recommended" : "not recommended";
 }
 
 bool isRecommended(std::string_view mark) { return mark == "R"; }
@@ -69,7 +62,8 @@ void ChangeTracker::addOld(const RowValues& row) {
                      keep(firstLineOf(valueOf(row, fullout::Description))), kNone, false});
 }
 
-void ChangeTracker::startComparing() {
+void ChangeTracker::startComparing(Database& db, const QString& newDate) {
+    m_writer.emplace(db, m_previousDate, newDate);
     size_t size = 16;
     while (size < 2 * m_old.size()) {
         size *= 2;
@@ -116,22 +110,20 @@ void ChangeTracker::compare(const RowValues& row) {
     if (!number) {
         return;  // the summary record
     }
-    const std::string_view issue = row.at(fullout::Issue).value_or(std::string_view());
-    const std::string_view status = row.at(fullout::Status).value_or(std::string_view());
-    const std::string_view mark = row.at(fullout::Recommended).value_or(std::string_view());
-    const std::string_view replacement = row.at(fullout::Replacement).value_or(std::string_view());
+    const std::string_view issue = valueOf(row, fullout::Issue);
+    const std::string_view status = valueOf(row, fullout::Status);
+    const std::string_view mark = valueOf(row, fullout::Recommended);
+    const std::string_view replacement = valueOf(row, fullout::Replacement);
     uint32_t i = find(*number, issue);
     while (i != kNone && m_old[i].matched) {
         i = m_old[i].nextSameKey;
     }
-    const auto change = [&](ChangeKind kind, QString oldText, QString newText) {
-        m_changes.push_back({kind, valueText(*number), valueText(issue),
-                             valueText(valueOf(row, fullout::Class)), std::move(oldText),
-                             std::move(newText), firstLine(valueOf(row, fullout::Description)),
-                             valueText(mark)});
+    const auto change = [&](ChangeKind kind, std::string_view oldText, std::string_view newText) {
+        m_writer->write({kind, *number, issue, valueOf(row, fullout::Class), oldText, newText,
+                         firstLineOf(valueOf(row, fullout::Description)), mark});
     };
     if (i == kNone) {
-        change(ChangeKind::New, QString(), valueText(status));
+        change(ChangeKind::New, {}, status);
         return;
     }
     OldRow& old = m_old[i];
@@ -140,29 +132,31 @@ void ChangeTracker::compare(const RowValues& row) {
     const std::string_view oldMark = text(old.recommended);
     const std::string_view oldReplacement = text(old.replacement);
     if (status != oldStatus) {
-        change(ChangeKind::Status, valueText(oldStatus), valueText(status));
+        change(ChangeKind::Status, oldStatus, status);
     }
     if (isRecommended(mark) != isRecommended(oldMark)) {
         change(ChangeKind::Recommended, recommendedText(isRecommended(oldMark)),
                recommendedText(isRecommended(mark)));
     }
     if (replacement != oldReplacement) {
-        change(ChangeKind::Replacement, valueText(oldReplacement), valueText(replacement));
+        change(ChangeKind::Replacement, oldReplacement, replacement);
     }
 }
 
-ChangeSet ChangeTracker::finish(const QString& newDate) {
-    ChangeSet result{m_previousDate, newDate, std::move(m_changes)};
+ChangeCounts ChangeTracker::finish() {
     for (const OldRow& old : m_old) {
         if (!old.matched) {
-            result.changes.push_back(
-                {ChangeKind::Removed, valueText(text(old.number)), valueText(text(old.issue)),
-                 valueText(text(old.patchClass)), valueText(text(old.status)), QString(),
-                 valueText(text(old.descriptionLine)), valueText(text(old.recommended))});
+            m_writer->write({ChangeKind::Removed,
+                             text(old.number),
+                             text(old.issue),
+                             text(old.patchClass),
+                             text(old.status),
+                             {},
+                             text(old.descriptionLine),
+                             text(old.recommended)});
         }
     }
-    m_changes.clear();
-    return result;
+    return m_writer->counts();
 }
 
 }  // namespace wendle::update

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,16 +12,17 @@
 namespace wendle::update {
 
 // Compares the new rows of FULL OUT with the old ones, each new row as it is stored, so the
-// change set costs no pass over either table of its own.
+// change set costs no pass over either table of its own; each change goes to LAST UPDATE
+// CHANGES as it is found.
 class ChangeTracker {
 public:
     // The old rows first, in table order, their values in fullOutFields() order; then
-    // startComparing(), then the new rows.
+    // startComparing() with the new document's date, then the new rows.
     void addOld(const RowValues& row);
-    void startComparing();
+    void startComparing(Database& db, const QString& newDate);
     void compare(const RowValues& row);
-    // The old rows nothing matched become Removed. newDate is the new document's date.
-    ChangeSet finish(const QString& newDate);
+    // The old rows nothing matched become Removed.
+    ChangeCounts finish();
 
 private:
     // A text of the old rows, as a place in m_text.
@@ -50,12 +52,12 @@ private:
 
     QString m_previousDate;
     bool m_summarySeen = false;
+    std::optional<ChangeWriter> m_writer;
     // Every old row's texts in one buffer: 25,000 rows cost a few allocations rather than a
     // hundred thousand.
     std::string m_text;
     std::vector<OldRow> m_old;
     std::vector<uint32_t> m_slots;  // open addressing over the keys: a row, or kNone
-    std::vector<PatchChange> m_changes;
 };
 
 }  // namespace wendle::update

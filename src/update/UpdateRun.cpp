@@ -7,37 +7,55 @@
 #include "database/TableWriter.h"
 #include "update/ChangeTracker.h"
 #include "update/DocumentReader.h"
+#include "update/RowsAhead.h"
 #include "update/SummaryRecord.h"
 
 namespace wendle::update {
 namespace {
 
+// Two settings of the connection for the length of the run, put back afterwards.
+//
 // The engine here overwrites every page it frees. The pages of a replaced table hold only
 // what the rebuild is about to write again, encrypted, and overwriting them would save each
 // one to the rollback journal first: more work than filling the new table. Off for the
 // rebuild, as it was afterwards.
-class PagesFreedAsTheyAre {
+//
+// The page cache keeps every page read or written until it is full. The run reads each old
+// page once and writes each new one once, so a large cache only costs memory (and the time
+// to fault it in): a small one keeps the run's memory flat, and written pages go to the
+// file as the cache fills, after the journal is safely on disk, as at the commit.
+class RunSettings {
 public:
-    explicit PagesFreedAsTheyAre(Database& db) : m_db(db) {
-        Statement st(db, "PRAGMA secure_delete");
-        m_was = st.step() && st.int64(0) != 0;
+    explicit RunSettings(Database& db) : m_db(db) {
+        m_secureDelete = pragma("secure_delete") != 0;
+        m_cacheSize = pragma("cache_size");
         m_db.exec("PRAGMA secure_delete = 0");
+        m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(kRunCachePages));
     }
-    ~PagesFreedAsTheyAre() {
-        if (m_was) {
-            try {
+    ~RunSettings() {
+        try {
+            m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize));
+            if (m_secureDelete) {
                 m_db.exec("PRAGMA secure_delete = 1");
-            } catch (const DbError&) {
-                // Only a setting of this connection: nothing to undo in the file.
             }
+        } catch (const DbError&) {
+            // Only settings of this connection: nothing to undo in the file.
         }
     }
-    PagesFreedAsTheyAre(const PagesFreedAsTheyAre&) = delete;
-    PagesFreedAsTheyAre& operator=(const PagesFreedAsTheyAre&) = delete;
+    RunSettings(const RunSettings&) = delete;
+    RunSettings& operator=(const RunSettings&) = delete;
 
 private:
+    static constexpr int kRunCachePages = 2000;
+
+    int64_t pragma(const char* name) {
+        Statement st(m_db, QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+        return st.step() ? st.int64(0) : 0;
+    }
+
     Database& m_db;
-    bool m_was = false;
+    bool m_secureDelete = false;
+    int64_t m_cacheSize = 0;
 };
 
 // The error policy: a failed step is passed to the callback, which says whether to go on.
@@ -78,18 +96,17 @@ void entryRow(DocumentScan::Kind kind, const ScanEntry& entry, RowValues& row) {
     }
 }
 
-// The run's progress callbacks as one for the scan.
-ProgressFn scanProgress(const UpdateCallbacks& callbacks, const DocumentScan& scan,
-                        size_t documentSize) {
+// The run's progress callbacks as one, for the rows as they arrive.
+RowsAhead::Progress rowProgress(const UpdateCallbacks& callbacks, size_t documentSize) {
     if (!callbacks.progress && !callbacks.documentRead) {
         return {};
     }
-    return [&callbacks, &scan, documentSize](int passes) {
+    return [&callbacks, documentSize](int passes, size_t bytesRead) {
         if (callbacks.progress) {
             callbacks.progress(passes);
         }
         if (callbacks.documentRead) {
-            callbacks.documentRead(scan.bytesRead(), documentSize);
+            callbacks.documentRead(bytesRead, documentSize);
         }
     };
 }
@@ -99,7 +116,11 @@ ProgressFn scanProgress(const UpdateCallbacks& callbacks, const DocumentScan& sc
 UpdateOutcome rebuildInTransaction(Database& db, DocumentScan& scan, size_t documentSize,
                                    const Target& target, const RowValues& summary,
                                    const UpdateCallbacks& callbacks) {
-    PagesFreedAsTheyAre pagesFreed(db);
+    // The entries are read and built meanwhile, from the start.
+    RowsAhead rows(scan, [kind = scan.kind()](const ScanEntry& entry, RowValues& row) {
+        entryRow(kind, entry, row);
+    });
+    RunSettings settings(db);
     Transaction tx(db);
     std::optional<ChangeTracker> tracker;
     if (target.trackChanges) {
@@ -112,7 +133,7 @@ UpdateOutcome rebuildInTransaction(Database& db, DocumentScan& scan, size_t docu
         }
     }
     if (tracker) {
-        tracker->startComparing();
+        tracker->startComparing(db, scan.date().found ? scan.date().date : QString());
     }
     const ErrorPolicy errors(callbacks);
     const auto put = [&](const RowValues& row) {
@@ -128,14 +149,11 @@ UpdateOutcome rebuildInTransaction(Database& db, DocumentScan& scan, size_t docu
 
     UpdateOutcome outcome;
     outcome.date = scan.date();
-    scan.setProgress(scanProgress(callbacks, scan, documentSize));
-    ScanEntry entry;
-    RowValues row;
-    while (scan.nextEntry(entry)) {
-        entryRow(scan.kind(), entry, row);
-        outcome.recordsStored += put(row) ? 1 : 0;
+    const RowsAhead::Progress progress = rowProgress(callbacks, documentSize);
+    while (const RowValues* row = rows.next(progress)) {
+        outcome.recordsStored += put(*row) ? 1 : 0;
     }
-    outcome.scan = scan.result();
+    outcome.scan = rows.result();
     if (outcome.scan.records == 0) {
         throw NoPatchEntries();
     }
@@ -146,8 +164,7 @@ UpdateOutcome rebuildInTransaction(Database& db, DocumentScan& scan, size_t docu
     }
     errors.wrote(table.finish());
     if (tracker) {
-        outcome.changes = tracker->finish(outcome.date.found ? outcome.date.date : QString());
-        storeChangeSet(db, *outcome.changes);
+        outcome.changes = tracker->finish();
     }
     tx.commit();
     return outcome;

@@ -68,8 +68,9 @@ struct UpdateOutcome {
     DocumentDate date;
     ScanResult scan;
     int recordsStored = 0;  // entries stored, the summary record not counted
-    // What the update changed in FULL OUT, as stored in LAST UPDATE CHANGES.
-    std::optional<ChangeSet> changes;
+    // How much the update changed in FULL OUT; the changes themselves are in LAST UPDATE
+    // CHANGES (loadChangeSet).
+    std::optional<ChangeCounts> changes;
 };
 
 // Rebuilds FULL OUT from a patch document: the summary record first, then one record per

@@ -108,15 +108,16 @@ TEST(ChangeSet, ComparesOldAndNewRowsByPatchAndIssue) {
         FixtureDb fx;
         import(fx, document("01/01/24", c.before));
         const auto outcome = import(fx, document("01/02/24", c.after));
-        ASSERT_TRUE(outcome.changes.has_value()) << c.what;
-        EXPECT_EQ(describe(outcome.changes->changes), describe(c.expected)) << c.what;
-        EXPECT_EQ(outcome.changes->previousDate, QStringLiteral("01/01/24")) << c.what;
-        EXPECT_EQ(outcome.changes->newDate, QStringLiteral("01/02/24")) << c.what;
-        // What is stored reads back the same.
         const auto stored = update::loadChangeSet(fx.db().db());
         ASSERT_TRUE(stored.has_value()) << c.what;
         EXPECT_EQ(describe(stored->changes), describe(c.expected)) << c.what;
-        EXPECT_EQ(stored->previousDate, outcome.changes->previousDate);
+        EXPECT_EQ(stored->previousDate, QStringLiteral("01/01/24")) << c.what;
+        EXPECT_EQ(stored->newDate, QStringLiteral("01/02/24")) << c.what;
+        // The run reports what it stored.
+        ASSERT_TRUE(outcome.changes.has_value()) << c.what;
+        EXPECT_EQ(outcome.changes->countsText(), stored->countsText()) << c.what;
+        EXPECT_EQ(outcome.changes->previousDate, stored->previousDate) << c.what;
+        EXPECT_EQ(outcome.changes->newDate, stored->newDate) << c.what;
     }
 }
 
@@ -128,7 +129,7 @@ TEST(ChangeSet, SummaryRecordAndDuplicateKeysPairInOrder) {
     const auto outcome = import(fx, document("01/02/24", {{"100"}, {"100", "1", "LIMITED"}}));
     ASSERT_TRUE(outcome.changes.has_value());
     EXPECT_TRUE(outcome.changes->previousDate.isNull());  // no summary record said when
-    EXPECT_EQ(describe(outcome.changes->changes), QString());
+    EXPECT_EQ(describe(update::loadChangeSet(fx.db().db())->changes), QString());
 
     // A document without a date line: no new date.
     const auto undated = update::rebuildFullOut(

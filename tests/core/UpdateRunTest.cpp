@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <stdexcept>
 
 #include "DemoData.h"
 #include "database/Schema.h"
@@ -125,6 +126,60 @@ TEST(UpdateRun, EndingTheRunOnAnErrorKeepsTheOldTable) {
     EXPECT_EQ(outcome.recordsStored, 2);
     EXPECT_TRUE(
         tableText(fx.db().db(), table::FullOut).last().startsWith(QStringLiteral("999|<null>|")));
+}
+
+// The entries are read on a thread of their own; the caller still hears of every hundredth
+// pass, in order, with how far the document had been read at that pass, as the scan itself
+// reports it.
+TEST(UpdateRun, ProgressArrivesAsTheScanReportsIt) {
+    const QByteArray doc = demo::generatePatchDocument(2000, 5);
+    const std::string_view bytes(doc.constData(), static_cast<size_t>(doc.size()));
+    std::vector<std::pair<int, size_t>> expected;
+    {
+        update::DocumentScan scan(bytes);
+        scan.setProgress([&](int passes) { expected.emplace_back(passes, scan.bytesRead()); });
+        update::ScanEntry entry;
+        while (scan.nextEntry(entry)) {
+        }
+    }
+    ASSERT_GT(expected.size(), 20u);
+
+    FixtureDb fx;
+    std::vector<std::pair<int, size_t>> seen;
+    update::UpdateCallbacks callbacks;
+    callbacks.progress = [&](int passes) { seen.emplace_back(passes, 0); };
+    callbacks.documentRead = [&](size_t read, size_t total) {
+        ASSERT_FALSE(seen.empty());
+        seen.back().second = read;
+        EXPECT_EQ(total, bytes.size());
+    };
+    const auto outcome = update::rebuildFullOut(fx.db().db(), bytes, options(), callbacks);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(outcome.recordsStored, 2000);
+}
+
+// A callback that throws ends the run at once, with the reading thread still ahead of it:
+// the table stays as it was and the next run goes through.
+TEST(UpdateRun, ACallbackThatThrowsEndsTheRunAndKeepsTheTable) {
+    const QByteArray doc = demo::generatePatchDocument(5000, 6);
+    const std::string_view bytes(doc.constData(), static_cast<size_t>(doc.size()));
+    FixtureDb fx;
+    fx.addPatch(patchRow("KEEP", "the old table"));
+    const QStringList before = tableText(fx.db().db(), table::FullOut);
+    update::UpdateCallbacks callbacks;
+    callbacks.progress = [](int passes) {
+        if (passes == 300) {
+            throw std::runtime_error("stopped");
+        }
+    };
+    EXPECT_THROW(update::rebuildFullOut(fx.db().db(), bytes, options(), callbacks),
+                 std::runtime_error);
+    EXPECT_EQ(tableText(fx.db().db(), table::FullOut), before);
+    EXPECT_FALSE(fx.db().db().inTransaction());
+
+    const auto outcome = update::rebuildFullOut(fx.db().db(), bytes, options(), {});
+    EXPECT_EQ(outcome.recordsStored, 5000);
+    EXPECT_EQ(fx.db().rowCount(table::FullOut), 5001);
 }
 
 TEST(UpdateRun, OldDocumentWithoutDateLeavesItsTableUntouched) {

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Whole-process figures for the update, case by case, next to the bare engine: the sqlcipher
+# shell inserting the rows the update stores, in one transaction, into a copy of the same
+# starting database. Runs go by turns (update, shell, update, ...) and each figure is the
+# median. Peak memory is the update process's largest resident size.
+#
+# Usage: bench/update-vs-engine.sh [BUILD_DIR]
+#   RUNS=7          runs per case and program
+#   ENTRIES=25000   entries of the generated document
+#   CASES="same monthly empty differs"
+#     same     the same document again (nothing changed)
+#     monthly  the next month's document over the table: one entry in twenty changed
+#     empty    into an empty table
+#     differs  the first real document over the demo data (every entry differs)
+set -euo pipefail
+
+build=${1:-build}
+runs=${RUNS:-7}
+entries=${ENTRIES:-25000}
+cases=${CASES:-same monthly empty differs}
+cli=$build/cli/wendle-cli
+gendoc=$build/tools/wendle-gendoc
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_CONFIG_HOME=$work/.config XDG_DATA_HOME=$work/.local/share
+export WENDLE_DB_PASSWORD=bench-pw
+
+"$gendoc" --entries "$entries" --seed 1 "$work/a.out"
+# Next month: in every twentieth entry the status changes (released to obsolete, anything
+# else to released), and in every fortieth of those the recommendation mark (the second
+# line's first column) flips too. An entry's first line is the first line after a blank
+# line or the heading's rule.
+awk 'BEGIN { n = 0; first = 0; flip = 0 }
+     flip { $0 = (substr($0, 1, 1) == "R" ? " " : "R") substr($0, 2); flip = 0 }
+     /^-----/ || /^\r?$/ { first = 1; print; next }
+     first && /^[ R] *[A-Z]?[0-9]/ {
+         n++
+         if (n % 20 == 0) {
+             s = substr($0, 9, 8) == "RELEASED" ? "OBSOLETE" : "RELEASED"
+             $0 = substr($0, 1, 8) s substr($0, 17)
+             flip = n % 800 == 0
+         }
+     }
+     { first = 0; print }' ORS='\n' "$work/a.out" >"$work/b.out"
+
+"$cli" --db "$work/empty.db" create >/dev/null
+"$cli" --db "$work/demo.db" create --sample >/dev/null
+cp "$work/empty.db" "$work/full.db"
+"$cli" --db "$work/full.db" import "$work/a.out" >/dev/null
+
+# case -> starting database and document
+start_of() {
+    case $1 in
+        same | monthly) echo "$work/full.db" ;;
+        empty) echo "$work/empty.db" ;;
+        differs) echo "$work/demo.db" ;;
+    esac
+}
+doc_of() {
+    case $1 in
+        monthly) echo "$work/b.out" ;;
+        *) echo "$work/a.out" ;;
+    esac
+}
+
+now() { date +%s%N; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+printf '%-8s %12s %12s %7s %10s  %s\n' case "update ms" "engine ms" ratio "peak MB" "last summary"
+for c in $cases; do
+    start=$(start_of "$c")
+    doc=$(doc_of "$c")
+    # The rows the update stores, as the shell's own INSERT statements.
+    cp "$start" "$work/run.db"
+    "$cli" --db "$work/run.db" import "$doc" >/dev/null
+    {
+        echo "PRAGMA key='$WENDLE_DB_PASSWORD';"
+        echo "BEGIN;"
+        sqlcipher "$work/run.db" "PRAGMA key='$WENDLE_DB_PASSWORD';" ".mode insert 'FULL OUT'" \
+            "SELECT * FROM [FULL OUT] ORDER BY rowid;" | grep -v '^ok$'
+        echo "COMMIT;"
+    } >"$work/bare.sql"
+
+    : >"$work/update.ms"
+    : >"$work/bare.ms"
+    : >"$work/peak.kb"
+    for ((i = 1; i <= runs; i++)); do
+        cp "$start" "$work/run.db"
+        sync -f "$work/run.db"
+        t0=$(now)
+        /usr/bin/time -f %M -o "$work/rss" "$cli" --db "$work/run.db" import "$doc" >"$work/summary"
+        t1=$(now)
+        echo $(((t1 - t0) / 1000000)) >>"$work/update.ms"
+        cat "$work/rss" >>"$work/peak.kb"
+
+        cp "$start" "$work/bare.db"
+        sync -f "$work/bare.db"
+        t0=$(now)
+        sqlcipher "$work/bare.db" <"$work/bare.sql" >/dev/null
+        t1=$(now)
+        echo $(((t1 - t0) / 1000000)) >>"$work/bare.ms"
+    done
+    u=$(median <"$work/update.ms")
+    b=$(median <"$work/bare.ms")
+    peak=$(sort -n "$work/peak.kb" | tail -1)
+    printf '%-8s %12s %12s %7s %10s  %s\n' "$c" "$u" "$b" \
+        "$(awk -v a="$u" -v b="$b" 'BEGIN { printf "%.2f", a / b }')" \
+        "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" \
+        "$(sed 's/.*; changes: //' "$work/summary")"
+done
