@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -41,10 +43,20 @@ public:
             throw CliError(QStringLiteral("import needs one document"));
         }
         // Read whole before the run writes anything: a document cut or rewritten by another
-        // program meanwhile is reported, never read past its end.
-        const QByteArray bytes = InputFile(operands.first()).readAll();
+        // program meanwhile is reported, never read past its end. It is read while the
+        // database opens (the key derivation takes as long), and its own error comes first.
+        const QString path = operands.first();
+        std::future<QByteArray> reading =
+            std::async(std::launch::async, [path] { return InputFile(path).readAll(); });
+        std::unique_ptr<PatchDatabase> db;
+        try {
+            db = context.openDatabase();
+        } catch (...) {
+            reading.get();
+            throw;
+        }
+        const QByteArray bytes = reading.get();
         const std::string_view document(bytes.constData(), static_cast<size_t>(bytes.size()));
-        auto db = context.openDatabase();
 
         // A progress line on a terminal only; scripts get the summary alone.
         int errors = 0;

@@ -214,3 +214,27 @@ TEST_F(Cli, DocumentWithoutEntriesIsRefusedWithStatusTwo) {
     const CliResult dump = runCli(base() << QStringLiteral("dump"));
     EXPECT_EQ(numbers(dump.out), (QStringList{"\\N", "101", "102", "103"}));
 }
+
+// The document is read while the database opens; when both fail, the document is named, as
+// when it was read first, and each alone is reported as itself.
+TEST_F(Cli, ImportNamesTheDocumentBeforeTheDatabase) {
+    const QString missingDoc = fx.dir() + QStringLiteral("/no such.out");
+    const QString missingDb = fx.dir() + QStringLiteral("/no such.db");
+    const QString doc = writeDocument(fx.dir(), {"101"});
+    struct Case {
+        QString db;
+        QString document;
+        std::string named;
+    };
+    for (const Case& c :
+         {Case{missingDb, missingDoc, "no such.out"}, Case{fx.path(), missingDoc, "no such.out"},
+          Case{missingDb, doc, "no such.db"}}) {
+        const CliResult r =
+            runCli({QStringLiteral("--config"), fx.iniPath(), QStringLiteral("--db"), c.db,
+                    QStringLiteral("import"), c.document});
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    EXPECT_EQ(numbers(runCli(base() << QStringLiteral("dump")).out).size(), 4);
+}
