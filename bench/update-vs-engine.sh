@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Whole-process figures for the update, case by case, next to the bare engine: the sqlcipher
 # shell inserting the rows the update stores, in one transaction, into a copy of the same
-# starting database. Runs go by turns (update, shell, update, ...) and each figure is the
-# median. Peak memory is the update process's largest resident size.
+# starting database ("insert"). A second figure ("replace") has the shell empty the table
+# first in the same transaction, as a table replaced by hand would be. Runs go by turns
+# (update, insert, replace, update, ...) and each figure is the median. Peak memory is the
+# update process's largest resident size.
 #
 # Usage: bench/update-vs-engine.sh [BUILD_DIR]
 #   RUNS=7          runs per case and program
@@ -66,7 +68,8 @@ doc_of() {
 now() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-printf '%-8s %12s %12s %7s %10s  %s\n' case "update ms" "engine ms" ratio "peak MB" "last summary"
+printf '%-8s %10s %10s %7s %10s %7s %8s  %s\n' case "update ms" "insert ms" ratio \
+    "replace ms" ratio "peak MB" "last summary"
 for c in $cases; do
     start=$(start_of "$c")
     doc=$(doc_of "$c")
@@ -80,9 +83,11 @@ for c in $cases; do
             "SELECT * FROM [FULL OUT] ORDER BY rowid;" | grep -v '^ok$'
         echo "COMMIT;"
     } >"$work/bare.sql"
+    sed '2a DELETE FROM [FULL OUT];' "$work/bare.sql" >"$work/replace.sql"
 
     : >"$work/update.ms"
     : >"$work/bare.ms"
+    : >"$work/replace.ms"
     : >"$work/peak.kb"
     for ((i = 1; i <= runs; i++)); do
         cp "$start" "$work/run.db"
@@ -99,12 +104,20 @@ for c in $cases; do
         sqlcipher "$work/bare.db" <"$work/bare.sql" >/dev/null
         t1=$(now)
         echo $(((t1 - t0) / 1000000)) >>"$work/bare.ms"
+
+        cp "$start" "$work/bare.db"
+        sync -f "$work/bare.db"
+        t0=$(now)
+        sqlcipher "$work/bare.db" <"$work/replace.sql" >/dev/null
+        t1=$(now)
+        echo $(((t1 - t0) / 1000000)) >>"$work/replace.ms"
     done
     u=$(median <"$work/update.ms")
     b=$(median <"$work/bare.ms")
+    r=$(median <"$work/replace.ms")
     peak=$(sort -n "$work/peak.kb" | tail -1)
-    printf '%-8s %12s %12s %7s %10s  %s\n' "$c" "$u" "$b" \
-        "$(awk -v a="$u" -v b="$b" 'BEGIN { printf "%.2f", a / b }')" \
-        "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" \
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+    printf '%-8s %10s %10s %7s %10s %7s %8s  %s\n' "$c" "$u" "$b" "$(ratio "$u" "$b")" \
+        "$r" "$(ratio "$u" "$r")" "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" \
         "$(sed 's/.*; changes: //' "$work/summary")"
 done
