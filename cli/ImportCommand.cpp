@@ -55,6 +55,10 @@ public:
             reading.get();
             throw;
         }
+        // One run, and the process ends: each page is read or written once, so a cache
+        // that keeps them all would only cost memory. Pages written go to the file as the
+        // cache fills, once the journal is safely on disk, as at the commit.
+        db->db().exec("PRAGMA cache_size = 2000");
         const QByteArray bytes = reading.get();
         const std::string_view document(bytes.constData(), static_cast<size_t>(bytes.size()));
 

@@ -13,49 +13,32 @@
 namespace wendle::update {
 namespace {
 
-// Two settings of the connection for the length of the run, put back afterwards.
-//
 // The engine here overwrites every page it frees. The pages of a replaced table hold only
 // what the rebuild is about to write again, encrypted, and overwriting them would save each
 // one to the rollback journal first: more work than filling the new table. Off for the
 // rebuild, as it was afterwards.
-//
-// The page cache keeps every page read or written until it is full. The run reads each old
-// page once and writes each new one once, so a large cache only costs memory (and the time
-// to fault it in): a small one keeps the run's memory flat, and written pages go to the
-// file as the cache fills, after the journal is safely on disk, as at the commit.
-class RunSettings {
+class PagesFreedAsTheyAre {
 public:
-    explicit RunSettings(Database& db) : m_db(db) {
-        m_secureDelete = pragma("secure_delete") != 0;
-        m_cacheSize = pragma("cache_size");
+    explicit PagesFreedAsTheyAre(Database& db) : m_db(db) {
+        Statement st(db, "PRAGMA secure_delete");
+        m_was = st.step() && st.int64(0) != 0;
         m_db.exec("PRAGMA secure_delete = 0");
-        m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(kRunCachePages));
     }
-    ~RunSettings() {
-        try {
-            m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize));
-            if (m_secureDelete) {
+    ~PagesFreedAsTheyAre() {
+        if (m_was) {
+            try {
                 m_db.exec("PRAGMA secure_delete = 1");
+            } catch (const DbError&) {
+                // Only a setting of this connection: nothing to undo in the file.
             }
-        } catch (const DbError&) {
-            // Only settings of this connection: nothing to undo in the file.
         }
     }
-    RunSettings(const RunSettings&) = delete;
-    RunSettings& operator=(const RunSettings&) = delete;
+    PagesFreedAsTheyAre(const PagesFreedAsTheyAre&) = delete;
+    PagesFreedAsTheyAre& operator=(const PagesFreedAsTheyAre&) = delete;
 
 private:
-    static constexpr int kRunCachePages = 2000;
-
-    int64_t pragma(const char* name) {
-        Statement st(m_db, QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
-        return st.step() ? st.int64(0) : 0;
-    }
-
     Database& m_db;
-    bool m_secureDelete = false;
-    int64_t m_cacheSize = 0;
+    bool m_was = false;
 };
 
 // The error policy: a failed step is passed to the callback, which says whether to go on.
@@ -120,7 +103,7 @@ UpdateOutcome rebuildInTransaction(Database& db, DocumentScan& scan, size_t docu
     RowsAhead rows(scan, [kind = scan.kind()](const ScanEntry& entry, RowValues& row) {
         entryRow(kind, entry, row);
     });
-    RunSettings settings(db);
+    PagesFreedAsTheyAre pagesFreed(db);
     Transaction tx(db);
     std::optional<ChangeTracker> tracker;
     if (target.trackChanges) {
