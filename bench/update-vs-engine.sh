@@ -67,6 +67,20 @@ doc_of() {
 
 now() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# timed START MS_FILE COMMAND...: runs COMMAND on a fresh copy of START (run.db, on disk before
+# the clock starts) and adds its milliseconds to MS_FILE.
+timed() {
+    local start=$1 out=$2 t0 t1
+    shift 2
+    cp "$start" "$work/run.db"
+    sync -f "$work/run.db"
+    t0=$(now)
+    "$@"
+    t1=$(now)
+    echo $(((t1 - t0) / 1000000)) >>"$out"
+}
 
 printf '%-8s %10s %10s %7s %10s %7s %8s  %s\n' case "update ms" "insert ms" ratio \
     "replace ms" ratio "peak MB" "last summary"
@@ -90,33 +104,16 @@ for c in $cases; do
     : >"$work/replace.ms"
     : >"$work/peak.kb"
     for ((i = 1; i <= runs; i++)); do
-        cp "$start" "$work/run.db"
-        sync -f "$work/run.db"
-        t0=$(now)
-        /usr/bin/time -f %M -o "$work/rss" "$cli" --db "$work/run.db" import "$doc" >"$work/summary"
-        t1=$(now)
-        echo $(((t1 - t0) / 1000000)) >>"$work/update.ms"
+        timed "$start" "$work/update.ms" /usr/bin/time -f %M -o "$work/rss" \
+            "$cli" --db "$work/run.db" import "$doc" >"$work/summary"
         cat "$work/rss" >>"$work/peak.kb"
-
-        cp "$start" "$work/bare.db"
-        sync -f "$work/bare.db"
-        t0=$(now)
-        sqlcipher "$work/bare.db" <"$work/bare.sql" >/dev/null
-        t1=$(now)
-        echo $(((t1 - t0) / 1000000)) >>"$work/bare.ms"
-
-        cp "$start" "$work/bare.db"
-        sync -f "$work/bare.db"
-        t0=$(now)
-        sqlcipher "$work/bare.db" <"$work/replace.sql" >/dev/null
-        t1=$(now)
-        echo $(((t1 - t0) / 1000000)) >>"$work/replace.ms"
+        timed "$start" "$work/bare.ms" sqlcipher "$work/run.db" <"$work/bare.sql" >/dev/null
+        timed "$start" "$work/replace.ms" sqlcipher "$work/run.db" <"$work/replace.sql" >/dev/null
     done
     u=$(median <"$work/update.ms")
     b=$(median <"$work/bare.ms")
     r=$(median <"$work/replace.ms")
     peak=$(sort -n "$work/peak.kb" | tail -1)
-    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
     printf '%-8s %10s %10s %7s %10s %7s %8s  %s\n' "$c" "$u" "$b" "$(ratio "$u" "$b")" \
         "$r" "$(ratio "$u" "$r")" "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" \
         "$(sed 's/.*; changes: //' "$work/summary")"

@@ -4,15 +4,8 @@
 
 #include "database/Schema.h"
 #include "database/Sqlite.h"
-#include "database/TableWriter.h"
 
 namespace wendle::update {
-namespace {
-
-const QString kDates = QStringLiteral("dates");
-
-}  // namespace
-
 QString kindName(ChangeKind kind) {
     switch (kind) {
         case ChangeKind::New:
@@ -27,11 +20,6 @@ QString kindName(ChangeKind kind) {
             return QStringLiteral("replacement");
     }
     return {};
-}
-
-int ChangeSet::count(ChangeKind kind) const {
-    return static_cast<int>(std::count_if(changes.begin(), changes.end(),
-                                          [kind](const PatchChange& c) { return c.kind == kind; }));
 }
 
 ChangeCounts ChangeSet::counts() const {
@@ -66,45 +54,6 @@ QString documentDateOf(const QString& summaryDescription) {
     return date.isEmpty() ? QString() : date;
 }
 
-ChangeWriter::ChangeWriter(Database& db, const QString& previousDate, const QString& newDate)
-    : m_row(std::make_unique<RowValues>()), m_counts{previousDate, newDate, {}} {
-    const QStringList fields = lastUpdateChangesFields();
-    QStringList columns;
-    for (const QString& f : fields) {
-        columns << quoteIdentifier(f) + QStringLiteral(" TEXT");
-    }
-    const QString table = quoteIdentifier(table::LastUpdateChanges);
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (") +
-            columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    db.exec(QStringLiteral("DELETE FROM ") + table);
-    m_writer = std::make_unique<TableWriter>(db, table::LastUpdateChanges, fields);
-    m_writer->write(QStringList{kDates, {}, {}, {}, previousDate, newDate, {}, {}});
-}
-
-ChangeWriter::~ChangeWriter() = default;
-
-void ChangeWriter::write(const ChangeText& c) {
-    static const QByteArray kKindNames[] = {
-        kindName(ChangeKind::New).toUtf8(), kindName(ChangeKind::Removed).toUtf8(),
-        kindName(ChangeKind::Status).toUtf8(), kindName(ChangeKind::Recommended).toUtf8(),
-        kindName(ChangeKind::Replacement).toUtf8()};
-    const auto kind = static_cast<size_t>(c.kind);
-    RowValues& row = *m_row;
-    row.clear();
-    row.addUtf8(std::string_view(kKindNames[kind].constData(),
-                                 static_cast<size_t>(kKindNames[kind].size())));
-    for (std::string_view v : {c.patchNumber, c.issue, c.patchClass, c.oldValue, c.newValue,
-                               c.descriptionLine, c.recommended}) {
-        if (v.empty()) {
-            row.addNull();
-        } else {
-            row.addUtf8(v);
-        }
-    }
-    m_writer->write(row);
-    ++m_counts.byKind.at(kind);
-}
-
 std::optional<ChangeSet> loadChangeSet(Database& db) {
     {
         Statement exists(db,
@@ -122,7 +71,7 @@ std::optional<ChangeSet> loadChangeSet(Database& db) {
     std::optional<ChangeSet> set;
     while (rows.step()) {
         const QString kind = rows.text(0);
-        if (kind == kDates) {
+        if (kind == kDatesKind) {
             set = ChangeSet{rows.text(4), rows.text(5), {}};
             continue;
         }

@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +11,6 @@
 
 namespace wendle {
 class Database;
-class RowValues;
-class TableWriter;
 }  // namespace wendle
 
 // What an update changed in FULL OUT: the patch rows before and after, keyed by (PATCH NUMBER,
@@ -31,6 +28,8 @@ enum class ChangeKind {
 // The KIND text stored for each kind: "new", "removed", "status", "recommended",
 // "replacement".
 QString kindName(ChangeKind kind);
+// The KIND of the row that holds the two document dates.
+inline const QString kDatesKind = QStringLiteral("dates");
 
 struct PatchChange {
     ChangeKind kind = ChangeKind::New;
@@ -61,42 +60,8 @@ struct ChangeSet {
     QString newDate;       // document date of the new data; null without a date line
     std::vector<PatchChange> changes;
 
-    int count(ChangeKind kind) const;
     ChangeCounts counts() const;
     QString countsText() const { return counts().countsText(); }
-};
-
-// One change as the update finds it: UTF-8 views of its texts, where an empty text is no
-// value.
-struct ChangeText {
-    ChangeKind kind = ChangeKind::New;
-    std::string_view patchNumber;
-    std::string_view issue;
-    std::string_view patchClass;
-    std::string_view oldValue;
-    std::string_view newValue;
-    std::string_view descriptionLine;
-    std::string_view recommended;
-};
-
-// Stores a change set in LAST UPDATE CHANGES (made when missing) as the update finds it, so
-// no change is held in memory: the table's rows are removed and one "dates" row (OLD VALUE
-// and NEW VALUE the two document dates) written at once, then one row per change. Inside the
-// caller's transaction.
-class ChangeWriter {
-public:
-    ChangeWriter(Database& db, const QString& previousDate, const QString& newDate);
-    ~ChangeWriter();
-    ChangeWriter(const ChangeWriter&) = delete;
-    ChangeWriter& operator=(const ChangeWriter&) = delete;
-
-    void write(const ChangeText& change);
-    const ChangeCounts& counts() const { return m_counts; }
-
-private:
-    std::unique_ptr<TableWriter> m_writer;
-    std::unique_ptr<RowValues> m_row;
-    ChangeCounts m_counts;
 };
 
 // The change set the last completed update stored; nothing when none is recorded.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "update/ChangeSet.h"
+#include "update/ChangeWriter.h"
 
 namespace wendle::update {
 

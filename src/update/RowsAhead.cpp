@@ -43,7 +43,6 @@ std::unique_ptr<RowsAhead::Batch> RowsAhead::freeBatch() {
 void RowsAhead::read() {
     try {
         std::unique_ptr<Batch> batch;
-        size_t rows = 0;
         m_scan.setProgress([this, &batch](int passes) {
             Item& item = batch->add();
             item.isProgress = true;
@@ -57,7 +56,7 @@ void RowsAhead::read() {
             if (!batch) {
                 return;  // the run stopped asking
             }
-            rows = 0;
+            size_t rows = 0;
             while (rows < kRowsPerBatch && (more = m_scan.nextEntry(entry))) {
                 Item& item = batch->add();
                 item.isProgress = false;
