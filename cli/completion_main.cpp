@@ -1,9 +1,10 @@
 // wendle-cli-completion: writes the bash completion of wendle-cli, for the build to install.
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <cstdio>
 
 #include "Completion.h"
+#include "platform/FileError.h"
+#include "platform/OutputFile.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -12,11 +13,12 @@ int main(int argc, char** argv) {
         std::fputs("usage: wendle-cli-completion OUTPUT\n", stderr);
         return 2;
     }
-    QSaveFile file(args.at(1));
-    const QByteArray script = wendle::cli::bashCompletion().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size() || !file.commit()) {
-        std::fprintf(stderr, "wendle-cli-completion: %s: %s\n", qPrintable(args.at(1)),
-                     qPrintable(file.errorString()));
+    try {
+        wendle::OutputFile file(args.at(1));
+        file.write(wendle::cli::bashCompletion().toUtf8());
+        file.commit();
+    } catch (const wendle::FileError& e) {
+        std::fprintf(stderr, "wendle-cli-completion: %s\n", qPrintable(e.message()));
         return 1;
     }
     return 0;
