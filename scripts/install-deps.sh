@@ -18,6 +18,8 @@ packages=(
   fonts-liberation2
   # bench/update-vs-engine.sh: peak memory of a whole process
   time
+  # the test run's Turkish locale, made from its source
+  locales
   # the real-display tests: a window manager, real key and mouse events, the accessibility bus
   openbox xdotool x11-utils dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )

@@ -26,7 +26,8 @@ export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_string_checks=1:${AS
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 # In one process per core (each test in a process of its own would start the instrumented
 # program 180 times over); a shard's log is shown when it fails.
-export QT_QPA_PLATFORM=offscreen WENDLE_DB_PASSWORD=
+export QT_QPA_PLATFORM=offscreen
+unset WENDLE_DB_PASSWORD
 shards="$(nproc)"
 pids=()
 for ((i = 0; i < shards; i++)); do

@@ -14,6 +14,15 @@ find "$root"/{src,app,cli,tests,bench,fuzz,tools} \( -name '*.cpp' -o -name '*.h
 "$root/scripts/check-package.sh"
 # shellcheck source=scripts/scratch-home.sh
 . "$root/scripts/scratch-home.sh"
+# The tests run as they would in a user's own shell, under settings they must not depend on:
+# a password of the user's own for wendle-cli, a Turkish locale (where i and I are not each
+# other's capitals, and the system's messages are not in English) and a time zone far from
+# UTC. A test sets whatever it relies on itself.
+mkdir -p "$scratch_home/locale"
+localedef -i tr_TR -f UTF-8 "$scratch_home/locale/tr_TR.UTF-8"
+unset LC_ALL LANGUAGE
+export LOCPATH="$scratch_home/locale" LANG=tr_TR.UTF-8 TZ=Pacific/Kiritimati \
+  WENDLE_DB_PASSWORD=not-the-password
 # The fuzzer's chatter goes to a log; a fault fails the run and shows the log's end.
 fuzzlog="$root/build-fuzz.log"
 if ! "$root/scripts/fuzz.sh" "${WENDLE_FUZZ_SECONDS:-30}" >"$fuzzlog" 2>&1; then

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <random>
 #include <streambuf>
 
@@ -185,6 +186,10 @@ TEST_F(CliOptions, DumpToAFullDeviceFails) {
         GTEST_SKIP() << "no /dev/full";
     }
     QProcess cli;
+    // The system's reason comes in the locale's language; this test reads the English one.
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    cli.setProcessEnvironment(env);
     cli.setStandardOutputFile(QStringLiteral("/dev/full"));
     cli.start(QStringLiteral(WENDLE_CLI_PATH),
               {QStringLiteral("--config"), fx.iniPath(), QStringLiteral("dump")});

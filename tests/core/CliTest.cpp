@@ -32,14 +32,7 @@ protected:
     }
     // The patch numbers column of a TSV answer, header excluded.
     static QStringList numbers(const std::string& tsv) {
-        QStringList lines =
-            QString::fromStdString(tsv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        lines.removeFirst();
-        QStringList out;
-        for (const QString& line : lines) {
-            out << line.section(QLatin1Char('\t'), 0, 0);
-        }
-        return out;
+        return tsvColumn(tsv, QStringLiteral("PATCH NUMBER"));
     }
     FixtureDb fx;
 };
@@ -50,13 +43,13 @@ TEST_F(Cli, DumpWritesTsvWithEscapesAndNoValueMarks) {
     const CliResult r = runCli(base() << QStringLiteral("dump"));
     ASSERT_EQ(r.status, 0) << r.err;
     const QStringList lines = QString::fromStdString(r.out).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 6) << r.out;  // header, four rows, and the empty text after the last LF
     EXPECT_TRUE(
         lines.at(0).startsWith(QStringLiteral("PATCH NUMBER\tISSUE\tCLASS\tRECOMMENDED\t")));
     EXPECT_EQ(lines.at(1).section(QLatin1Char('\t'), 0, 0), QStringLiteral("\\N"));
     EXPECT_EQ(lines.at(1).section(QLatin1Char('\t'), 7, 7),
               QStringLiteral("Summary\\r\\nwith\\ttab and back\\\\slash"));
     EXPECT_EQ(lines.at(2).section(QLatin1Char('\t'), 3, 3), QStringLiteral(" "));
-    EXPECT_EQ(lines.size(), 6);  // header, four rows, and the empty text after the last LF
     const CliResult loadpatch =
         runCli(base() << QStringLiteral("dump") << QStringLiteral("Loadpatch"));
     EXPECT_EQ(loadpatch.out, "PATCH NUMBER\tISSUE\tsoftware\n");

@@ -155,6 +155,8 @@ protected:
         QProcess cli;
         auto env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("WENDLE_DB_PASSWORD"));
+        // The system's reasons come in the locale's language; the cases name the English ones.
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         cli.setProcessEnvironment(env);
         cli.setChildProcessModifier([fileSizeLimit] {
             if (fileSizeLimit != RLIM_INFINITY) {

@@ -55,13 +55,11 @@ protected:
     QStringList searched(const QStringList& filter) {
         const CliResult r = run(QStringList{"search", "--old"} << filter);
         EXPECT_EQ(r.status, 0) << r.err;
-        QStringList lines = QString::fromStdString(r.out).split(QLatin1Char('\n'));
-        lines.removeLast();  // after the last line end
-        const int column = int(lines.takeFirst().split(QLatin1Char('\t')).indexOf("PATCH NUMBER"));
-        QStringList numbers;
-        for (const QString& line : lines) {
-            const QString value = line.split(QLatin1Char('\t')).at(column);
-            numbers << (value == QLatin1String("\\N") ? QString() : value);
+        QStringList numbers = tsvColumn(r.out, QStringLiteral("PATCH NUMBER"));
+        for (QString& value : numbers) {
+            if (value == QLatin1String("\\N")) {
+                value.clear();
+            }
         }
         return numbers;
     }
