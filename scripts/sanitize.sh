@@ -12,8 +12,10 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-# -O1: the sanitizers' own advice, fast enough to run and quicker to build than -O2.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+# -O1: the sanitizers' own advice, fast enough to run and quicker to build than -O2. -g1:
+# line tables are all a sanitizer's report needs, and full debug information doubles the
+# compile time. The tests themselves are built at -O0 (tests/CMakeLists.txt).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DWENDLE_SANITIZE=ON -DWENDLE_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 ninja -C "$build" -j"$(nproc)" wendle_core_tests
 
