@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "DemoData.h"
 #include "database/PatchDatabase.h"
+#include "demo/DemoData.h"
 #include "update/UpdateRun.h"
 
 namespace wendle::bench {

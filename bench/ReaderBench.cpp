@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <string_view>
 
-#include "DemoData.h"
+#include "demo/DemoData.h"
 #include "platform/InputFile.h"
 #include "platform/TextFile.h"
 #include "update/DocumentReader.h"

@@ -2,12 +2,12 @@
 #include <ostream>
 
 #include "Commands.h"
-#include "DemoDatabase.h"
 #include "Tsv.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Settings.h"
 #include "database/Sqlite.h"
+#include "demo/DemoDatabase.h"
 #include "update/UpdateRun.h"
 
 namespace wendle::cli {

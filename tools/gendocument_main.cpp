@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "DemoData.h"
+#include "demo/DemoData.h"
 
 namespace {
 

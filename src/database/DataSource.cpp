@@ -91,7 +91,7 @@ const QStringList& DataSource::currentRow() const {
                                QStringLiteral(" WHERE rowid = ?1"));
         st.bind(1, m_rowIds[static_cast<size_t>(m_index)]);
         if (!st.step()) {
-            throw DbError(3167, QStringLiteral("Record is deleted."));
+            throw DbError(dberr::RecordDeleted, QStringLiteral("Record is deleted."));
         }
         QStringList row;
         for (int c = 0; c < st.columnCount(); ++c) {

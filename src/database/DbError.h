@@ -25,6 +25,7 @@ namespace dberr {
 constexpr int NoCurrentRecord = 3021;  // "No current record."
 constexpr int ItemNotFound = 3265;     // field name not in the result
 constexpr int ReadOnly = 3027;         // write through a read-only source
+constexpr int RecordDeleted = 3167;    // the current record was deleted under the recordset
 constexpr int InvalidPassword = 3031;  // "Not a valid password."
 constexpr int TableNotFound = 3078;    // no such table (or only a view of that name)
 constexpr int InvalidName = 3125;      // not a valid table or field name

@@ -2,15 +2,17 @@
 
 #include <QDir>
 
+#include "database/FullOutFields.h"
 #include "database/SoftwareLevel.h"
 #include "database/Sqlite.h"
 
 namespace wendle {
 
 QStringList fullOutFields() {
-    QStringList fields{field::PatchNumber, field::Issue,      field::Class, field::Recommended,
-                       field::Status,      field::Product,    field::Flags, field::Description,
-                       field::Application, field::Replacement};
+    QStringList fields;
+    for (const auto& patchField : kFullOutPatchFields) {
+        fields << patchField.name.toString();
+    }
     for (const SoftwareLevel& level : currentLevels()) {
         fields << level.column();
     }
@@ -18,8 +20,10 @@ QStringList fullOutFields() {
 }
 
 QStringList oldFullOutFields() {
-    QStringList fields{field::PatchNumber, field::Issue,       field::Class,      field::Product,
-                       field::Description, field::Application, field::Replacement};
+    QStringList fields;
+    for (const auto& patchField : kOldFullOutPatchFields) {
+        fields << patchField.name.toString();
+    }
     for (const SoftwareLevel& level : oldLevels()) {
         fields << level.column();
     }

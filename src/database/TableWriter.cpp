@@ -110,10 +110,10 @@ QString stored(const QString& text) { return text.isEmpty() ? QString() : text; 
 }  // namespace
 
 QStringList fullOutValues(const PatchRecord& r) {
-    QStringList v{stored(r.patchNumber), stored(r.issue),       stored(r.patchClass),
-                  stored(r.recommended), stored(r.status),      stored(r.product),
-                  stored(r.flags),       stored(r.description), stored(r.application),
-                  stored(r.replacement)};
+    QStringList v;
+    for (const auto& field : kFullOutPatchFields) {
+        v << stored(r.*field.member);
+    }
     for (const QString& cell : r.levels) {
         v << stored(cell);
     }
@@ -121,9 +121,10 @@ QStringList fullOutValues(const PatchRecord& r) {
 }
 
 QStringList oldFullOutValues(const OldPatchRecord& r) {
-    QStringList v{stored(r.patchNumber), stored(r.issue),       stored(r.patchClass),
-                  stored(r.product),     stored(r.description), stored(r.application),
-                  stored(r.replacement)};
+    QStringList v;
+    for (const auto& field : kOldFullOutPatchFields) {
+        v << stored(r.*field.member);
+    }
     for (const QString& cell : r.levels) {
         v << stored(cell);
     }
@@ -132,10 +133,8 @@ QStringList oldFullOutValues(const OldPatchRecord& r) {
 
 void fullOutValues(const PatchRecord& r, RowValues& row) {
     row.clear();
-    for (const QString* v :
-         {&r.patchNumber, &r.issue, &r.patchClass, &r.recommended, &r.status, &r.product, &r.flags,
-          &r.description, &r.application, &r.replacement}) {
-        row.addStored(*v);
+    for (const auto& field : kFullOutPatchFields) {
+        row.addStored(r.*field.member);
     }
     for (const QString& cell : r.levels) {
         row.addStored(cell);
@@ -144,9 +143,8 @@ void fullOutValues(const PatchRecord& r, RowValues& row) {
 
 void oldFullOutValues(const OldPatchRecord& r, RowValues& row) {
     row.clear();
-    for (const QString* v : {&r.patchNumber, &r.issue, &r.patchClass, &r.product, &r.description,
-                             &r.application, &r.replacement}) {
-        row.addStored(*v);
+    for (const auto& field : kOldFullOutPatchFields) {
+        row.addStored(r.*field.member);
     }
     for (const QString& cell : r.levels) {
         row.addStored(cell);

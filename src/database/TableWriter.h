@@ -7,12 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "database/FullOutFields.h"
 #include "database/Sqlite.h"
 
 namespace wendle {
-
-struct OldPatchRecord;
-struct PatchRecord;
 
 // The values of one row as UTF-8 in one reused buffer, so a row reaches the engine without
 // an allocation or a copy per value.
@@ -65,16 +63,5 @@ QStringList fullOutValues(const PatchRecord& record);
 QStringList oldFullOutValues(const OldPatchRecord& record);
 void fullOutValues(const PatchRecord& record, RowValues& row);
 void oldFullOutValues(const OldPatchRecord& record, RowValues& row);
-
-// Where the fields the change set compares stand in fullOutFields().
-namespace fullout {
-constexpr int PatchNumber = 0;
-constexpr int Issue = 1;
-constexpr int Class = 2;
-constexpr int Recommended = 3;
-constexpr int Status = 4;
-constexpr int Description = 7;
-constexpr int Replacement = 9;
-}  // namespace fullout
 
 }  // namespace wendle

@@ -310,19 +310,10 @@ std::array<char, N> levelCodes(std::string_view first, std::string_view second,
     return codes;
 }
 
-// An entry's fields as Windows-1252 bytes, before decoding. Texts assembled from pieces live
-// in the buffers.
+// An entry's fields as Windows-1252 bytes, before decoding, in FULL OUT's order (the
+// description without marker words). Texts assembled from pieces live in the buffers.
 struct EntryBytes {
-    std::string_view patchNumber;
-    std::string_view issue;
-    std::string_view patchClass;
-    std::string_view recommended;
-    std::string_view application;
-    std::string_view description;  // without marker words
-    std::string_view status;
-    std::string_view product;
-    std::string_view flags;
-    std::string_view replacement;
+    std::array<std::string_view, kFullOutPatchFields.size()> fields;
     std::array<char, 18> levels{};
 };
 
@@ -334,14 +325,14 @@ struct EntryBuffers {
 
 EntryBytes entryBytes(const EntryLines& lines, bool carriesReplacement, EntryBuffers& buffers) {
     EntryBytes e;
-    e.patchNumber = trimmedField(lines[0], 2, 6);
-    e.issue = trimmedField(lines[2], 3, 3);
-    e.patchClass = trimmedField(lines[2], 6, 6);
-    e.recommended = field(lines[1], 1, 1);
-    e.application = applicationBytes(lines, buffers.application);
-    e.description = descriptionBytes(lines, buffers.description);
-    e.status = trimmedField(lines[0], 9, 17);
-    e.product = trimmedField(lines[2], 25, 44);
+    e.fields[fullout::PatchNumber] = trimmedField(lines[0], 2, 6);
+    e.fields[fullout::Issue] = trimmedField(lines[2], 3, 3);
+    e.fields[fullout::Class] = trimmedField(lines[2], 6, 6);
+    e.fields[fullout::Recommended] = field(lines[1], 1, 1);
+    e.fields[fullout::Application] = applicationBytes(lines, buffers.application);
+    e.fields[fullout::Description] = descriptionBytes(lines, buffers.description);
+    e.fields[fullout::Status] = trimmedField(lines[0], 9, 17);
+    e.fields[fullout::Product] = trimmedField(lines[2], 25, 44);
     const std::string_view firstRow = trimmedField(lines[0], 18, 55);
     const std::string_view secondRow = trimmedField(lines[1], 18, 55);
     // The quick test: without an "I" in the first row or an "L" or "Y" in the second, every
@@ -349,9 +340,9 @@ EntryBytes entryBytes(const EntryLines& lines, bool carriesReplacement, EntryBuf
     if (contains(firstRow, 'I') || contains(secondRow, 'L') || contains(secondRow, 'Y')) {
         e.levels = levelCodes<18>(firstRow, secondRow);
     }
-    e.flags = flagBytes(lines[1], lines[2], buffers.flags);
+    e.fields[fullout::Flags] = flagBytes(lines[1], lines[2], buffers.flags);
     if (carriesReplacement) {
-        e.replacement = secondRow;
+        e.fields[fullout::Replacement] = secondRow;
     }
     return e;
 }
@@ -384,19 +375,14 @@ PatchRecord buildpatchrecord(const EntryLines& lines, bool carriesReplacement) {
     EntryBuffers buffers;
     const EntryBytes e = entryBytes(lines, carriesReplacement, buffers);
     PatchRecord r;
-    r.patchNumber = text(e.patchNumber);
-    r.issue = text(e.issue);
-    r.patchClass = text(e.patchClass);
-    r.recommended = text(e.recommended);
-    r.application = text(e.application);
-    r.description = descriptionText(e.description);
-    r.status = text(e.status);
-    r.product = text(e.product);
+    for (size_t i = 0; i < kFullOutPatchFields.size(); ++i) {
+        r.*kFullOutPatchFields[i].member = static_cast<int>(i) == fullout::Description
+                                               ? descriptionText(e.fields[i])
+                                               : text(e.fields[i]);
+    }
     for (size_t k = 0; k < e.levels.size(); ++k) {
         r.levels[k] = cellText(e.levels[k]);
     }
-    r.flags = text(e.flags);
-    r.replacement = text(e.replacement);
     return r;
 }
 
@@ -404,17 +390,13 @@ void buildPatchRow(const EntryLines& lines, bool carriesReplacement, RowValues& 
     EntryBuffers buffers;
     const EntryBytes e = entryBytes(lines, carriesReplacement, buffers);
     row.clear();
-    for (std::string_view v :
-         {e.patchNumber, e.issue, e.patchClass, e.recommended, e.status, e.product, e.flags}) {
-        row.addStoredCp1252(v);
+    for (size_t i = 0; i < e.fields.size(); ++i) {
+        if (static_cast<int>(i) == fullout::Description && needsMarkerWords(e.fields[i])) {
+            row.addStored(descriptionText(e.fields[i]));
+        } else {
+            row.addStoredCp1252(e.fields[i]);
+        }
     }
-    if (needsMarkerWords(e.description)) {
-        row.addStored(descriptionText(e.description));
-    } else {
-        row.addStoredCp1252(e.description);
-    }
-    row.addStoredCp1252(e.application);
-    row.addStoredCp1252(e.replacement);
     for (char code : e.levels) {
         row.addStoredCp1252(code == '\0' ? std::string_view() : std::string_view(&code, 1));
     }

@@ -3,8 +3,8 @@
 #include <QSet>
 #include <string_view>
 
-#include "DemoData.h"
 #include "database/SoftwareLevel.h"
+#include "demo/DemoData.h"
 #include "update/DocumentScan.h"
 
 using namespace wendle;

@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "DemoData.h"
 #include "database/PatchDatabase.h"
 #include "database/Sqlite.h"
+#include "demo/DemoData.h"
 #include "support/CliRun.h"
 #include "support/FaultyDisk.h"
 

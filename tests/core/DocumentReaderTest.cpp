@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "DemoData.h"
 #include "database/TableWriter.h"
+#include "demo/DemoData.h"
 #include "support/DocumentLines.h"
 #include "update/DocumentReader.h"
 #include "update/DocumentScan.h"

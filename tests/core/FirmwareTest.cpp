@@ -2,13 +2,13 @@
 
 #include <QSet>
 
-#include "DemoData.h"
 #include "database/DataSource.h"
 #include "database/DbError.h"
 #include "database/JetLike.h"
 #include "database/Schema.h"
 #include "database/Settings.h"
 #include "database/Sqlite.h"
+#include "demo/DemoData.h"
 #include "firmware/FirmwareModel.h"
 #include "firmware/FirmwareQueries.h"
 #include "support/FirmwareRows.h"

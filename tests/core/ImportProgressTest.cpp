@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 
-#include "DemoData.h"
+#include "demo/DemoData.h"
 #include "platform/TextFile.h"
 #include "support/FixtureDb.h"
 

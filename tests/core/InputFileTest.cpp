@@ -12,9 +12,9 @@
 #include <atomic>
 #include <thread>
 
-#include "DemoData.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
+#include "demo/DemoData.h"
 #include "platform/InputFile.h"
 #include "platform/TextFile.h"
 #include "support/FixtureDb.h"

@@ -8,9 +8,9 @@
 #include <csignal>
 #include <stdexcept>
 
-#include "DemoData.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
+#include "demo/DemoData.h"
 #include "support/DocumentLines.h"
 #include "support/FixtureDb.h"
 #include "update/UpdateRun.h"

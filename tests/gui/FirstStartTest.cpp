@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QSettings>
 
-#include "DemoData.h"
 #include "browser/gui/FirstStart.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
+#include "demo/DemoData.h"
 #include "platform/TextFile.h"
 #include "support/WindowFixture.h"
 

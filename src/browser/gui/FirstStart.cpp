@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "DemoDatabase.h"
 #include "browser/gui/Wendle.h"
 #include "database/DbError.h"
 #include "database/MdbImport.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Settings.h"
+#include "demo/DemoDatabase.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/FileError.h"

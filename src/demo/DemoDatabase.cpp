@@ -1,9 +1,9 @@
-#include "DemoDatabase.h"
+#include "demo/DemoDatabase.h"
 
-#include "DemoData.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/TableWriter.h"
+#include "demo/DemoData.h"
 #include "update/UpdateRun.h"
 
 namespace wendle::demo {
