@@ -357,23 +357,25 @@ class ButtonKeys(DisplayTest):
             self.assertIsNone(self.program.window("Search"), what)
 
 
-def button_table(alt_n_without_next):
+def button_table(alt_n_without_next, escape):
     """The table of ButtonKeys for a browser window. Alt+N belongs to Fi&nd and &Next: while
     both are on it only moves the focus between them. alt_n_without_next: what it does while
-    Next is off, which differs between the windows."""
+    Next is off, which differs between the windows. escape: what Escape does ("=" in the main
+    window; a secondary window "closes")."""
     n = alt_n_without_next
+    e = escape
     return [
         # button, before, after, Enter, Escape, Tab, Alt+R, E, N, I, P, L, X
-        ("Reset", [], "0/R", ["Find", "=", "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
+        ("Reset", [], "0/R", ["Find", e, "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
         ("Search Database", [], "1/S",
-         ["2/S", "=", "=", "0/R", "1/S", "=", "=", "=", "S/S", "closes"]),
-        ("Find", [], None, ["1/H", "=", "=", "0/R", "1/H", n, "=", "=", "=", "closes"]),
-        ("Next", [], "1/R", ["2/R", "=", "=", "0/R", "1/S", "=", "0/R", "0/R", "R/R", "closes"]),
+         ["2/S", e, "=", "0/R", "1/S", "=", "=", "=", "S/S", "closes"]),
+        ("Find", [], None, ["1/H", e, "=", "0/R", "1/H", n, "=", "=", "=", "closes"]),
+        ("Next", [], "1/R", ["2/R", e, "=", "0/R", "1/S", "=", "0/R", "0/R", "R/R", "closes"]),
         ("Previous", ["Next", "Next"], "1/R",
-         ["Find", "=", "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
+         ["Find", e, "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
         ("First", ["Next"], "0/R",
-         ["Find", "=", "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
-        ("Last", [], "R/R", ["0/R", "=", "=", "0/R", "1/S", n, "0/R", "R-1/R", "=", "closes"]),
+         ["Find", e, "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
+        ("Last", [], "R/R", ["0/R", e, "=", "0/R", "1/S", n, "0/R", "R-1/R", "=", "closes"]),
     ]
 
 
@@ -385,7 +387,7 @@ class MainWindowKeys(ButtonKeys):
         counts = {"R": rows("--reset"), "S": rows(), "H": rows("--text", "Hash")}
         # Here the menu I&ncorporated shares Alt+N too: with Next off it still only moves the
         # focus.
-        self.run_table(button_table("="), counts, MAIN_TITLE)
+        self.run_table(button_table("=", "="), counts, MAIN_TITLE)
 
     def test_exit_ends_the_program(self):
         self.program.main.press("Exit")
@@ -399,8 +401,8 @@ class OldWindowKeys(ButtonKeys):
     def test_each_key_after_each_button(self):
         counts = {"R": rows("--old", "--reset"), "S": rows("--old"),
                   "H": rows("--old", "--text", "Hash")}
-        # With Next off, Alt+N is Find's alone and presses it.
-        self.run_table(button_table("Find"), counts, OLD_TITLE)
+        # With Next off, Alt+N is Find's alone and presses it. Escape closes this window.
+        self.run_table(button_table("Find", "closes"), counts, OLD_TITLE)
         self.assertIsNotNone(self.program.window(MAIN_TITLE))
 
     def test_exit_closes_only_this_window(self):
