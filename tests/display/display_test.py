@@ -172,12 +172,16 @@ class Window:
 class Program:
     """One run of the desktop program over the demo database."""
 
-    def __init__(self):
+    def __init__(self, first_window=MAIN_TITLE):
+        """first_window: the title of the window it starts with, when not the main window."""
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.pop("QT_QPA_PLATFORM", None)
         self.process = subprocess.Popen([WENDLE], env=env, stdin=subprocess.DEVNULL)
         self.application = wait_until(self._find_application, "the program to start",
                                       START_PATIENCE)
+        if first_window != MAIN_TITLE:
+            self.first = self.wait_for_window(first_window, exact=True, timeout=START_PATIENCE)
+            return
         self.main = self.wait_for_window(MAIN_TITLE, timeout=START_PATIENCE)
         wait_until(lambda: self.main.counter().startswith("Patch 0 of"), "the first Reset")
 
@@ -701,6 +705,8 @@ def access_keys(window):
         return binding.rsplit("+", 1)[-1].lower() if binding else ""
 
     menus = {"": []}
+    if not any(c.get_role_name() == "menu bar" for c in children(window.accessible)):
+        return {}
     for entry in children(window.menu_bar()):
         menus[""].append((entry.get_name(), key_of(entry)))
         for popup in children(entry):
@@ -715,6 +721,7 @@ class KeyboardAudit(DisplayTest):
     def setUp(self):
         # One switch listing, in the folder the Switches window reads, and a listing to check.
         data = os.environ.get("XDG_DATA_HOME", os.path.expanduser("~/.local/share"))
+        self.database = os.path.join(data, "Wendle", "full.db")
         folder = os.path.join(data, "Wendle", "switches")
         os.makedirs(folder, exist_ok=True)
         self.listing = os.path.join(folder, "alpha.txt")
@@ -759,6 +766,36 @@ class KeyboardAudit(DisplayTest):
                     self.check_escape(name, window, title, exact, opener)
                 finally:
                     self.close_after_failure(title, exact, opener)
+        with self.subTest(window="first start"):
+            self.check_first_start()
+
+    def check_first_start(self):
+        """The dialog of a start without a database: the same audit, but Escape leaves it
+        (only Quit ends the program), and Enter on the focused Quit quits rather than
+        pressing the default choice."""
+        self.program.stop()
+        os.rename(self.database, self.database + ".kept")
+        self.addCleanup(os.rename, self.database + ".kept", self.database)
+        self.program = Program(first_window="Wendle")
+        dialog = self.program.first
+        self.check_tab_order("first start", dialog)
+        self.check_names("first start", dialog)
+        for choice in controls(dialog).values():
+            if choice.get_name() != "Quit":
+                self.assertTrue(choice.get_description(), choice.get_name())
+        key("Escape")
+        time.sleep(QUIET)
+        self.assertIsNotNone(self.program.window("Wendle", exact=True), "Escape")
+        quit_button = next(c for c in controls(dialog).values() if c.get_name() == "Quit")
+        for _ in range(len(controls(dialog))):
+            quit_button.clear_cache()
+            if quit_button.get_state_set().contains(Atspi.StateType.FOCUSED):
+                break
+            key("Tab")
+            time.sleep(QUIET)
+        key("Return")
+        self.assertEqual(self.program.wait_for_end(), 0)
+        self.assertFalse(os.path.exists(self.database))
 
     def close_after_failure(self, title, exact, opener):
         """A window that failed its audit is closed, so that the next row starts afresh."""
