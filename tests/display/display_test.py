@@ -172,12 +172,16 @@ class Window:
 class Program:
     """One run of the desktop program over the demo database."""
 
-    def __init__(self):
+    def __init__(self, first_window=MAIN_TITLE):
+        """first_window: the title of the window it starts with, when not the main window."""
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.pop("QT_QPA_PLATFORM", None)
         self.process = subprocess.Popen([WENDLE], env=env, stdin=subprocess.DEVNULL)
         self.application = wait_until(self._find_application, "the program to start",
                                       START_PATIENCE)
+        if first_window != MAIN_TITLE:
+            self.first = self.wait_for_window(first_window, exact=True, timeout=START_PATIENCE)
+            return
         self.main = self.wait_for_window(MAIN_TITLE, timeout=START_PATIENCE)
         wait_until(lambda: self.main.counter().startswith("Patch 0 of"), "the first Reset")
 
@@ -357,23 +361,25 @@ class ButtonKeys(DisplayTest):
             self.assertIsNone(self.program.window("Search"), what)
 
 
-def button_table(alt_n_without_next):
+def button_table(alt_n_without_next, escape):
     """The table of ButtonKeys for a browser window. Alt+N belongs to Fi&nd and &Next: while
     both are on it only moves the focus between them. alt_n_without_next: what it does while
-    Next is off, which differs between the windows."""
+    Next is off, which differs between the windows. escape: what Escape does ("=" in the main
+    window; a secondary window "closes")."""
     n = alt_n_without_next
+    e = escape
     return [
         # button, before, after, Enter, Escape, Tab, Alt+R, E, N, I, P, L, X
-        ("Reset", [], "0/R", ["Find", "=", "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
+        ("Reset", [], "0/R", ["Find", e, "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
         ("Search Database", [], "1/S",
-         ["2/S", "=", "=", "0/R", "1/S", "=", "=", "=", "S/S", "closes"]),
-        ("Find", [], None, ["1/H", "=", "=", "0/R", "1/H", n, "=", "=", "=", "closes"]),
-        ("Next", [], "1/R", ["2/R", "=", "=", "0/R", "1/S", "=", "0/R", "0/R", "R/R", "closes"]),
+         ["2/S", e, "=", "0/R", "1/S", "=", "=", "=", "S/S", "closes"]),
+        ("Find", [], None, ["1/H", e, "=", "0/R", "1/H", n, "=", "=", "=", "closes"]),
+        ("Next", [], "1/R", ["2/R", e, "=", "0/R", "1/S", "=", "0/R", "0/R", "R/R", "closes"]),
         ("Previous", ["Next", "Next"], "1/R",
-         ["Find", "=", "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
+         ["Find", e, "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
         ("First", ["Next"], "0/R",
-         ["Find", "=", "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
-        ("Last", [], "R/R", ["0/R", "=", "=", "0/R", "1/S", n, "0/R", "R-1/R", "=", "closes"]),
+         ["Find", e, "=", "0/R", "1/S", "=", "=", "=", "R/R", "closes"]),
+        ("Last", [], "R/R", ["0/R", e, "=", "0/R", "1/S", n, "0/R", "R-1/R", "=", "closes"]),
     ]
 
 
@@ -385,7 +391,7 @@ class MainWindowKeys(ButtonKeys):
         counts = {"R": rows("--reset"), "S": rows(), "H": rows("--text", "Hash")}
         # Here the menu I&ncorporated shares Alt+N too: with Next off it still only moves the
         # focus.
-        self.run_table(button_table("="), counts, MAIN_TITLE)
+        self.run_table(button_table("=", "="), counts, MAIN_TITLE)
 
     def test_exit_ends_the_program(self):
         self.program.main.press("Exit")
@@ -399,8 +405,8 @@ class OldWindowKeys(ButtonKeys):
     def test_each_key_after_each_button(self):
         counts = {"R": rows("--old", "--reset"), "S": rows("--old"),
                   "H": rows("--old", "--text", "Hash")}
-        # With Next off, Alt+N is Find's alone and presses it.
-        self.run_table(button_table("Find"), counts, OLD_TITLE)
+        # With Next off, Alt+N is Find's alone and presses it. Escape closes this window.
+        self.run_table(button_table("Find", "closes"), counts, OLD_TITLE)
         self.assertIsNotNone(self.program.window(MAIN_TITLE))
 
     def test_exit_closes_only_this_window(self):
@@ -579,3 +585,281 @@ class OldWindowMenus(MenuTest):
         time.sleep(QUIET)
         self.assertTrue(self.program.running())
         self.assertIsNotNone(self.program.window(MAIN_TITLE))
+
+
+# The keyboard audit: each window of the program, opened as a user opens it. A row: the title
+# (exact or the start of it), the row of the window it is opened from (None for the main
+# window), and how it is opened from there. A window's row comes after the rows of the
+# windows opened from it, whose Escape leaves it open and in front.
+def _choose(*path):
+    return lambda test, opener: opener.choose(*path)
+
+
+def _check_a_listing(test, opener):
+    """File > Check Patch List: the file dialog, answered by typing the listing's path."""
+    before = test.program.windows()
+    opener.choose("File", "Check Patch List For Later Released Patches.")
+    asked = wait_until(lambda: test.program.windows() - before, "the file dialog")
+    test.program.wait_for_window(next(iter(asked)), exact=True)
+    key("ctrl+a")
+    xdotool("type", "--delay", "20", test.listing)
+    key("Return")
+
+
+AUDITED = [
+    # name, title, exact title, opened from, how
+    ("main", MAIN_TITLE, False, None, None),
+    ("firmware", "Firmware.", False, "main", _choose("Firmware")),
+    ("patch list", "Patch List", True, "main", _choose("Display Patch List")),
+    ("help", "Help", True, "main", _choose("Help", "Help")),
+    ("what changed", "What Changed in the Last Update", True, "main",
+     _choose("File", "What Changed in the Last Update...")),
+    ("check report", "Wendle", True, "main", _check_a_listing),
+    # Enter on the table's current row, the one switch; the Switches window opens first.
+    ("switch report", "Wendle - switch alpha", True, "switches", lambda test, opener: key("Return")),
+    ("switches", "Switches", True, "main", _choose("File", "Switches...")),
+    ("old patch list", "Patch List", True, "old patches", _choose("Display Patch List")),
+    ("old help", "Help", True, "old patches", _choose("Help", "Help")),
+    ("old patches", OLD_TITLE, False, "main", lambda test, opener: opener.choose("Old Patches")),
+]
+
+# Access keys that the described captions share, by menu ("" for the menu bar) and key.
+SHARED_KEYS = {("", "s"), ("Application", "a"), ("Application", "o"), ("Application", "p"),
+               ("Status", "u")}
+
+_FOCUSABLE = (Atspi.StateType.FOCUSABLE, Atspi.StateType.SHOWING, Atspi.StateType.SENSITIVE)
+# A control that Tab reaches as a whole: what is inside it is its own business.
+_WHOLE = ("table", "tree table", "text", "push button", "check box", "combo box", "list")
+_OUTSIDE = ("menu bar", "scroll bar")
+# Text that the mouse may select is focusable by a click, but it is not a control Tab stops at.
+_NOT_CONTROLS = ("label",)
+
+
+def controls(window):
+    """The window's focusable controls, each by its path of child indexes."""
+    found = {}
+
+    def walk(node, path):
+        for i, c in enumerate(children(node)):
+            role = c.get_role_name()
+            if role in _OUTSIDE:
+                continue
+            states = c.get_state_set()
+            if role not in _NOT_CONTROLS and all(states.contains(s) for s in _FOCUSABLE):
+                found[path + (i,)] = c
+            if role not in _WHOLE:
+                walk(c, path + (i,))
+
+    walk(window.accessible, ())
+    return found
+
+
+def focused(window):
+    """The path of the control that has the keyboard, or None."""
+    def walk(node, path):
+        for i, c in enumerate(children(node)):
+            if c.get_role_name() in _OUTSIDE:
+                continue
+            if c.get_state_set().contains(Atspi.StateType.FOCUSED):
+                return path + (i,)
+            if c.get_role_name() not in _WHOLE:
+                found = walk(c, path + (i,))
+                if found:
+                    return found
+        return None
+
+    return walk(window.accessible, ())
+
+
+def labels_above(window):
+    """Each caption with the control it stands right above: (caption, control)."""
+    found = []
+    captions = []
+
+    def walk(node):
+        for c in children(node):
+            role = c.get_role_name()
+            if role == "label" and c.get_name().strip():
+                captions.append(c)
+            elif role not in _OUTSIDE + _WHOLE:
+                walk(c)
+
+    walk(window.accessible)
+    for control in controls(window).values():
+        box = control.get_extents(Atspi.CoordType.SCREEN)
+        for caption in captions:
+            above = caption.get_extents(Atspi.CoordType.SCREEN)
+            overlap = min(box.x + box.width, above.x + above.width) - max(box.x, above.x)
+            if 0 <= box.y - (above.y + above.height) <= 3 and overlap * 2 >= above.width:
+                found.append((caption, control))
+    return found
+
+
+def access_keys(window):
+    """Each menu's items with their access keys: {menu: [(item, key)]}, the bar as ""."""
+    def key_of(item):
+        try:
+            binding = Atspi.Action.get_key_binding(item, 0)
+        except GLib.Error:
+            return ""
+        return binding.rsplit("+", 1)[-1].lower() if binding else ""
+
+    menus = {"": []}
+    if not any(c.get_role_name() == "menu bar" for c in children(window.accessible)):
+        return {}
+    for entry in children(window.menu_bar()):
+        menus[""].append((entry.get_name(), key_of(entry)))
+        for popup in children(entry):
+            menus[entry.get_name()] = [(item.get_name(), key_of(item)) for item in children(popup)
+                                       if item.get_role_name() != "separator"]
+    return menus
+
+
+class KeyboardAudit(DisplayTest):
+    """Every window by keyboard alone and through a screen reader, one table of windows."""
+
+    def setUp(self):
+        # One switch listing, in the folder the Switches window reads, and a listing to check.
+        data = os.environ.get("XDG_DATA_HOME", os.path.expanduser("~/.local/share"))
+        self.database = os.path.join(data, "Wendle", "full.db")
+        folder = os.path.join(data, "Wendle", "switches")
+        os.makedirs(folder, exist_ok=True)
+        self.listing = os.path.join(folder, "alpha.txt")
+        with open(self.listing, "wb") as f:
+            f.write(b"00101  2 A  Routing fault\r\n")
+        super().setUp()
+        self.rows = {row[0]: row for row in AUDITED}
+
+    def open(self, name):
+        """The window of that row, opened from its opener (opened first where it is not)."""
+        _, title, exact, opener, how = self.rows[name]
+        if opener is None:
+            return self.program.main
+        shown = self.program.window(title, exact)
+        if shown is not None:
+            return self.activate(name)
+        opened_from = self.activate(opener)
+        how(self, opened_from)
+        window = self.program.wait_for_window(title, exact)
+        if name == "old patches":
+            wait_until(lambda: window.counter().startswith("Patch 0 of"), "the old window's Reset")
+        return window
+
+    def activate(self, name):
+        """The window of that row, opened, with the keyboard."""
+        _, title, exact, _, _ = self.rows[name]
+        window = self.program.window(title, exact)
+        if window is None:
+            return self.open(name)
+        if not window.accessible.get_state_set().contains(Atspi.StateType.ACTIVE):
+            click(window.accessible)  # as a user brings a window forward
+        return self.program.wait_for_window(title, exact)
+
+    def test_every_window(self):
+        for name, title, exact, opener, _ in AUDITED:
+            with self.subTest(window=name):
+                try:
+                    window = self.open(name)
+                    self.check_tab_order(name, window)
+                    self.check_names(name, window)
+                    self.check_access_keys(name, window)
+                    self.check_escape(name, window, title, exact, opener)
+                finally:
+                    self.close_after_failure(title, exact, opener)
+        with self.subTest(window="first start"):
+            self.check_first_start()
+
+    def check_first_start(self):
+        """The dialog of a start without a database: the same audit, but Escape leaves it
+        (only Quit ends the program), and Enter on the focused Quit quits rather than
+        pressing the default choice."""
+        self.program.stop()
+        os.rename(self.database, self.database + ".kept")
+        self.addCleanup(os.rename, self.database + ".kept", self.database)
+        self.program = Program(first_window="Wendle")
+        dialog = self.program.first
+        self.check_tab_order("first start", dialog)
+        self.check_names("first start", dialog)
+        for choice in controls(dialog).values():
+            if choice.get_name() != "Quit":
+                self.assertTrue(choice.get_description(), choice.get_name())
+        key("Escape")
+        time.sleep(QUIET)
+        self.assertIsNotNone(self.program.window("Wendle", exact=True), "Escape")
+        quit_button = next(c for c in controls(dialog).values() if c.get_name() == "Quit")
+        for _ in range(len(controls(dialog))):
+            quit_button.clear_cache()
+            if quit_button.get_state_set().contains(Atspi.StateType.FOCUSED):
+                break
+            key("Tab")
+            time.sleep(QUIET)
+        key("Return")
+        self.assertEqual(self.program.wait_for_end(), 0)
+        self.assertFalse(os.path.exists(self.database))
+
+    def close_after_failure(self, title, exact, opener):
+        """A window that failed its audit is closed, so that the next row starts afresh."""
+        shown = self.program.window(title, exact) if opener else None
+        if shown is not None:
+            shown.choose("File", "Exit")
+            self.program.wait_until_closed(title, exact)
+
+    def check_tab_order(self, name, window):
+        """(a) Tab, then Shift+Tab, from where the focus is: every control once, and back."""
+        reachable = controls(window)
+        self.assertTrue(reachable, name)
+        if focused(window) is None:
+            key("Tab")
+        start = wait_until(lambda: focused(window), "the focus in " + name)
+        for keys in ("Tab", "shift+Tab"):
+            visited = [start]
+            for _ in range(len(reachable)):
+                before = visited[-1]
+                key(keys)
+                if len(reachable) == 1:
+                    time.sleep(QUIET)
+                    visited.append(focused(window))
+                    continue
+                visited.append(wait_until(
+                    lambda: (lambda now: now if now and now != before else None)(focused(window)),
+                    "%s to leave %r in %s" % (keys, reachable[before].get_name(), name)))
+            self.assertEqual(visited[-1], start, "%s: %s does not come back" % (name, keys))
+            self.assertEqual(set(visited), set(reachable),
+                             "%s: %s misses %s" % (name, keys, [
+                                 reachable[p].get_name() for p in set(reachable) - set(visited)]))
+
+    def check_names(self, name, window):
+        """(b) Every control says what it is; a caption above a box is the box's label."""
+        for control in controls(window).values():
+            self.assertTrue(control.get_name().strip(), "%s: a %s without a name" % (
+                name, control.get_role_name()))
+        for caption, control in labels_above(window):
+            labelled_by = [r.get_target(0).get_name() for r in control.get_relation_set()
+                           if r.get_relation_type() == Atspi.RelationType.LABELLED_BY]
+            self.assertIn(caption.get_name(), labelled_by,
+                          "%s: %r is not labelled by the caption above it" % (
+                              name, control.get_name()))
+
+    def check_access_keys(self, name, window):
+        """(d) No two items of a menu share an access key, but where the captions are the
+        described ones."""
+        for menu, items in access_keys(window).items():
+            owners = {}
+            for item, access in items:
+                if access and (menu, access) not in SHARED_KEYS:
+                    self.assertNotIn(access, owners, "%s, menu %r: %r and %r share %s" % (
+                        name, menu, owners.get(access), item, access))
+                    owners[access] = item
+
+    def check_escape(self, name, window, title, exact, opener):
+        """(c) Escape closes a secondary window, and the window that opened it has the
+        keyboard again; the main window stays."""
+        key("Escape")
+        if opener is None:
+            time.sleep(QUIET)
+            self.assertTrue(self.program.running(), name)
+            self.assertIsNotNone(self.program.window(MAIN_TITLE), name)
+            return
+        self.program.wait_until_closed(title, exact)
+        _, opener_title, opener_exact, _, _ = self.rows[opener]
+        self.program.wait_for_window(opener_title, opener_exact)

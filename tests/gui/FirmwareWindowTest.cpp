@@ -100,8 +100,8 @@ TEST_F(FirmwareWindowTest, OpensOverTheMainWindowWithTheWholeTable) {
     }
     EXPECT_EQ(bar, (QStringList{"&File", "&Cards", "Fi&nd", "&Help"}));
     EXPECT_EQ(item(w, "mnuExit")->text(), QStringLiteral("&Exit"));
-    EXPECT_EQ(item(w, "mnuCard1")->text(), QStringLiteral("Digital Line Card"));
-    EXPECT_EQ(item(w, "mnuCard3")->text(), QStringLiteral("Analogue Line Card"));
+    EXPECT_EQ(item(w, "mnuCard1")->text(), QStringLiteral("&Digital Line Card"));
+    EXPECT_EQ(item(w, "mnuCard3")->text(), QStringLiteral("&Analogue Line Card"));
     EXPECT_EQ(item(w, "mnuCardAll")->text(), QStringLiteral("ALL"));
     EXPECT_TRUE(dialogs.messages().empty());
 }

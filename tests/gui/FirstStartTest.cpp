@@ -261,6 +261,50 @@ TEST_F(FirstStartTest, QuitEndsItAndEscapeDoesNot) {
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
+// Enter acts on the button the focus is on; Enter on Quit quits rather than pressing the
+// default choice.
+TEST_F(FirstStartTest, EnterActsOnTheFocusedButton) {
+    struct Case {
+        const char* button;
+        const char* asks;  // the title of the file dialog it opens; null: the dialog ends
+    };
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    for (const Case& c :
+         {Case{"cmdChooseDatabase", "Choose the Patch Database"},
+          Case{"cmdConvertJet", "Convert a Jet Database"}, Case{"cmdQuit", nullptr}}) {
+        dialogs.clear();
+        auto* button = dialog->findChild<QAbstractButton*>(QString::fromLatin1(c.button));
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        if (c.asks) {
+            ASSERT_EQ(dialogs.shown().size(), 1u) << c.button;
+            EXPECT_EQ(dialogs.shown()[0].fileOptions.title, QString::fromLatin1(c.asks));
+            EXPECT_TRUE(dialog->isVisible()) << c.button;
+        } else {
+            EXPECT_TRUE(dialogs.shown().empty()) << c.button;
+            EXPECT_EQ(dialog->result(), QDialog::Rejected);
+            EXPECT_FALSE(dialog->isVisible());
+        }
+    }
+}
+
+// A keyboard user sees which choice has the focus; a screen reader reads what each does.
+TEST_F(FirstStartTest, TheFocusedChoiceShowsAndEveryChoiceSaysWhatItDoes) {
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    for (QCommandLinkButton* choice : {dialog->cmdImportDocument, dialog->cmdDemoData,
+                                       dialog->cmdConvertJet, dialog->cmdChooseDatabase}) {
+        dialog->cmdQuit->setFocus(Qt::TabFocusReason);
+        const QImage without = choice->grab().toImage();
+        choice->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(choice->hasFocus());
+        EXPECT_TRUE(choice->grab().toImage() != without) << qPrintable(choice->objectName());
+        EXPECT_EQ(choice->accessibleDescription(), choice->description());
+        EXPECT_FALSE(choice->accessibleName().contains(QLatin1Char('&')));
+    }
+}
+
 TEST(OfferFirstStart, OnlyWhenTheDatabaseFileIsMissing) {
     // A database made empty by wendle-cli create opens as it always has.
     FixtureDb fx;

@@ -137,7 +137,30 @@ TEST_F(SwitchesTest, HeadersSortOnClick) {
     EXPECT_EQ(names(w), (QStringList{"charlie", "bravo", "delta", "echo", "alpha"}));
 }
 
-TEST_F(SwitchesTest, EnterOpensTheSwitchsReportAndEscapeQuitsNothing) {
+// The Sort menu and Ctrl+1 to Ctrl+9 sort as the headers do: the first choice of a column from
+// the smallest, the next the other way round.
+TEST_F(SwitchesTest, SortMenuSortsByKeyboard) {
+    SwitchesWindow* w = open();
+    ASSERT_EQ(w->mnuSortColumns.size(), size_t(switches::ColumnCount));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->grdSwitches->setFocus();
+    const auto press = [&](int column) {
+        QTest::keyClick(w->grdSwitches, Qt::Key(Qt::Key_1 + column), Qt::ControlModifier);
+    };
+    press(switches::SwitchColumn);
+    EXPECT_EQ(names(w), (QStringList{"alpha", "bravo", "charlie", "delta", "echo"}));
+    press(switches::SwitchColumn);
+    EXPECT_EQ(names(w), (QStringList{"echo", "delta", "charlie", "bravo", "alpha"}));
+    w->mnuSortColumns[switches::ListedColumn]->trigger();
+    EXPECT_EQ(names(w), (QStringList{"echo", "delta", "charlie", "alpha", "bravo"}));
+    press(switches::AttentionColumn);
+    EXPECT_EQ(names(w), (QStringList{"charlie", "bravo", "delta", "echo", "alpha"}));
+    EXPECT_EQ(w->grdSwitches->horizontalHeader()->sortIndicatorSection(),
+              switches::AttentionColumn);
+}
+
+TEST_F(SwitchesTest, EnterOpensTheSwitchsReportAndEscapeClosesTheRegister) {
     SwitchesWindow* w = open();
     const QByteArray fixedBefore = QFile::exists(mapFixedPath(fixedpath::Report))
                                        ? readFileBytes(mapFixedPath(fixedpath::Report))
@@ -171,9 +194,11 @@ TEST_F(SwitchesTest, EnterOpensTheSwitchsReportAndEscapeQuitsNothing) {
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_TRUE(dialogs.messages()[0].text.endsWith(QStringLiteral("echo.txt': File not found")));
 
+    // Escape closes the register, and only it.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     QTest::keyClick(w->grdSwitches, Qt::Key_Escape);
-    QTest::keyClick(w, Qt::Key_Escape);
-    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(window->isVisible());
 }
 

@@ -229,7 +229,7 @@ TEST_F(Update, WhatChangedShowsTheLastUpdatesReport) {
     EXPECT_EQ(items[at - 1], action("mnuImportDatabase"));
     EXPECT_TRUE(items[at + 1]->isSeparator());
     EXPECT_EQ(action("mnuLastUpdateChanges")->text(),
-              QStringLiteral("What &Changed in the Last Update..."));
+              QStringLiteral("&What Changed in the Last Update..."));
 
     // Nothing recorded yet: a message, no window.
     action("mnuLastUpdateChanges")->trigger();

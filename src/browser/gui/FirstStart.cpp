@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileError.h"
 #include "platform/InputFile.h"
+#include "platform/gui/KeyboardAccess.h"
 #include "update/UpdateRun.h"
 
 namespace wendle {
@@ -33,10 +35,35 @@ public:
     Stopped() : Error(QStringLiteral("Stopped.")) {}
 };
 
+// A choice of the dialog. The desktop style draws a command link flat, without a frame, so
+// where the focus is would not show: the focused choice draws a frame of its own.
+class Choice : public QCommandLinkButton {
+public:
+    Choice(const QString& text, const QString& description, QWidget* parent)
+        : QCommandLinkButton(text, description, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QCommandLinkButton::paintEvent(event);
+        if (!hasFocus()) {
+            return;
+        }
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::Highlight));
+        pen.setWidth(2);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+};
+
 QCommandLinkButton* linkButton(QWidget* parent, const QString& text, const QString& description,
                                const QString& name) {
-    auto* button = new QCommandLinkButton(text, description, parent);
+    auto* button = new Choice(text, description, parent);
     button->setObjectName(name);
+    // A screen reader reads the choice and, after it, what it does.
+    nameControl(button, QString(text).remove(QLatin1Char('&')), description);
+    // Enter acts on the focused choice.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -82,7 +109,8 @@ FirstStart::FirstStart(Settings& settings, Dialogs& dialogs, QWidget* parent)
         QStringLiteral("cmdChooseDatabase"));
     cmdQuit = new QPushButton(QStringLiteral("&Quit"), this);
     cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
-    cmdQuit->setAutoDefault(false);
+    // Enter on Quit quits, rather than pressing the default choice.
+    cmdQuit->setAutoDefault(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblMissing);

@@ -18,6 +18,7 @@
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "platform/Dialogs.h"
+#include "platform/gui/KeyboardAccess.h"
 #include "platform/gui/LayoutFont.h"
 #include "platform/gui/TextBox.h"
 
@@ -25,6 +26,11 @@ namespace wendle {
 namespace {
 
 constexpr int kMargin = 8;
+
+// What a level box's one letter means, for a screen reader, which reads the box by its level.
+const QString kLevelCodes = QStringLiteral(
+    "Y: applicable for manual fitting. L: applicable and included in issues of Loadpatch for "
+    "this revision. I: incorporated into the software. Empty: not applicable to this revision.");
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h = 16) {
     auto* l = new QLabel(text, parent);
@@ -122,8 +128,11 @@ void PatchBrowser::buildControls() {
     QPalette white = txtCount->palette();
     white.setColor(QPalette::Base, Qt::white);
     txtCount->setPalette(white);
+    nameControl(txtCount, QStringLiteral("Total Number of Patches In Database"), totalLabel);
     txtcounter = textBox(body, QStringLiteral("txtcounter"), right, 54, 256, 76, false);
     txtcounter->installEventFilter(this);
+    nameControl(txtcounter, QStringLiteral("Counter"),
+                QStringLiteral("Which patch of the result is shown, or what to do to search."));
 
     // Two rows of level boxes, nine on the first, each under its caption.
     const auto levels = m_filter.table().levels;
@@ -138,6 +147,7 @@ void PatchBrowser::buildControls() {
         levelLabels.push_back(caption);
         QLineEdit* box = lineBox(body, QStringLiteral("txt") + levels[i].digits(), lx, ly + 16, 72);
         box->setAlignment(Qt::AlignCenter);
+        nameControl(box, QStringLiteral("Level ") + levels[i].captionText(), kLevelCodes, caption);
         levelBoxes.push_back(box);
     }
 
@@ -162,24 +172,32 @@ void PatchBrowser::buildControls() {
         if (d.box == &txtSCTY && !m_filter.table().statusFilters) {
             continue;
         }
-        label(body, QString::fromLatin1(d.caption), x, 134, d.width);
+        QLabel* caption = label(body, QString::fromLatin1(d.caption), x, 134, d.width);
         *d.box = lineBox(body, QString::fromLatin1(d.name), x, 150, d.width);
+        nameControl(*d.box, caption->text().trimmed(), caption);
         x += d.width + 6;
     }
 
     const int fullWidth = kBodySize.width() - 2 * kMargin;
-    label(body, QStringLiteral("Description"), kMargin, 180, 200);
+    QLabel* caption = label(body, QStringLiteral("Description"), kMargin, 180, 200);
     txtDescription = textBox(body, QStringLiteral("txtDescription"), kMargin, 196, fullWidth, 100);
-    label(body, QStringLiteral("Application and components"), kMargin, 300, 300);
+    nameControl(txtDescription, caption->text(), caption);
+    caption = label(body, QStringLiteral("Application and components"), kMargin, 300, 300);
     txtApplication =
         textBox(body, QStringLiteral("txtApplication"), kMargin, 316, fullWidth / 2 - 4, 80);
-    label(body, QStringLiteral("Replacement"), kMargin + fullWidth / 2 + 4, 300, 200);
+    nameControl(txtApplication, caption->text(), caption);
+    caption = label(body, QStringLiteral("Replacement"), kMargin + fullWidth / 2 + 4, 300, 200);
     txtReplacement = textBox(body, QStringLiteral("txtReplacement"), kMargin + fullWidth / 2 + 4,
                              316, fullWidth / 2 - 4, 80);
-    label(body, QStringLiteral("Loadpatch"), kMargin, 400, 200);
+    nameControl(txtReplacement, caption->text(), caption);
+    caption = label(body, QStringLiteral("Loadpatch"), kMargin, 400, 200);
     txtLoadpatch = textBox(body, QStringLiteral("txtLoadpatch"), kMargin, 416, fullWidth, 48);
+    nameControl(txtLoadpatch, caption->text(),
+                QStringLiteral("The Loadpatch issues that include the shown patch."), caption);
     txtSearch = textBox(body, QStringLiteral("txtSearch"), kMargin, 472, fullWidth,
                         kBodySize.height() - kMargin - 472);
+    nameControl(txtSearch, QStringLiteral("Search Parameters"),
+                QStringLiteral("The filter of the next or last search."));
 
     connect(cmdReset, &QPushButton::clicked, this, &PatchBrowser::CmdReset_Click);
     connect(cmdSearchDatabase, &QPushButton::clicked, this, &PatchBrowser::cmdSearchDatabase_Click);

@@ -65,10 +65,10 @@ void Wendle::buildMenus() {
     mnuCheckPatchLevel->setCheckable(true);
     mnuSwitches =
         named(file->addAction(QStringLiteral("&Switches...")), QStringLiteral("mnuSwitches"));
-    mnuImportDatabase = named(file->addAction(QStringLiteral("Import Existing Database...")),
+    mnuImportDatabase = named(file->addAction(QStringLiteral("&Import Existing Database...")),
                               QStringLiteral("mnuImportDatabase"));
     mnuLastUpdateChanges =
-        named(file->addAction(QStringLiteral("What &Changed in the Last Update...")),
+        named(file->addAction(QStringLiteral("&What Changed in the Last Update...")),
               QStringLiteral("mnuLastUpdateChanges"));
     file->addSeparator();
     mnuExit = named(file->addAction(QStringLiteral("E&xit")), QStringLiteral("mnuExit"));

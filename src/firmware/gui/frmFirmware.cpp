@@ -15,6 +15,7 @@
 #include "firmware/FirmwareModel.h"
 #include "firmware/FirmwareQueries.h"
 #include "platform/Dialogs.h"
+#include "platform/gui/KeyboardAccess.h"
 #include "platform/gui/LayoutFont.h"
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/WindowOwner.h"
@@ -36,6 +37,23 @@ constexpr int kGridTop = 120;
 constexpr int kGridWidth = 11490;
 constexpr int kGridHeight = 7695;
 
+// A card caption from the settings with an access key of its own: the first letter or digit
+// that no item above it has taken (none when all of them are taken). An "&" in the caption
+// itself is shown, not taken as a key.
+QString withAccessKey(const QString& caption, QString& taken) {
+    const auto shown = [](QString text) {
+        return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    };
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar key = caption.at(i).toLower();
+        if (key.isLetterOrNumber() && !taken.contains(key)) {
+            taken += key;
+            return shown(caption.left(i)) + QLatin1Char('&') + shown(caption.mid(i));
+        }
+    }
+    return shown(caption);
+}
+
 QPointer<frmFirmware>& openWindow() {
     static QPointer<frmFirmware> window;  // one firmware window at a time, as the form was
     return window;
@@ -51,6 +69,7 @@ frmFirmware::frmFirmware(PatchDatabase& db, const Settings& settings, Dialogs& d
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(firmwareCaption());
     useLayoutFont(*this);
+    closesOnEscape(*this);
 
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("body"));
@@ -64,8 +83,11 @@ frmFirmware::frmFirmware(PatchDatabase& db, const Settings& settings, Dialogs& d
     m_model = new FirmwareModel(this);
     grdFirmware = new QTableView(body);
     grdFirmware->setObjectName(QStringLiteral("grdFirmware"));
+    nameControl(grdFirmware, QStringLiteral("Firmware"),
+                QStringLiteral("The firmware issues of the cards, one row to an issue."));
     grdFirmware->setModel(m_model);
     grdFirmware->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdFirmware->setTabKeyNavigation(false);  // Tab leaves the grid; the arrows move in it
     grdFirmware->verticalHeader()->hide();
     grdFirmware->verticalHeader()->setDefaultSectionSize(grdFirmware->fontMetrics().height() + 6);
     grdFirmware->setWordWrap(false);
@@ -81,12 +103,11 @@ frmFirmware::frmFirmware(PatchDatabase& db, const Settings& settings, Dialogs& d
 
     QMenu* cards = bar->addMenu(QStringLiteral("&Cards"));
     cards->setObjectName(QStringLiteral("mnuCards"));
+    QString taken;
     for (int i = 0; i < static_cast<int>(mnuCards.size()); ++i) {
-        // Captions come from the settings: an "&" in one is shown, not an access key.
-        const QString caption = i == kAllCardsIndex
-                                    ? allCardsCaption()
-                                    : QString(m_cards.at(static_cast<size_t>(i)).caption)
-                                          .replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString caption =
+            i == kAllCardsIndex ? allCardsCaption()
+                                : withAccessKey(m_cards.at(static_cast<size_t>(i)).caption, taken);
         mnuCards[i] = cards->addAction(caption);
         mnuCards[i]->setObjectName(i == kAllCardsIndex ? QStringLiteral("mnuCardAll")
                                                        : QStringLiteral("mnuCard%1").arg(i));

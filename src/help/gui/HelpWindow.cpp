@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenuBar>
 
+#include "platform/gui/KeyboardAccess.h"
 #include "platform/gui/LayoutFont.h"
 #include "platform/gui/TextBox.h"
 
@@ -16,9 +17,11 @@ HelpWindow::HelpWindow(const QString& name, QString text, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Help"));
     useLayoutFont(*this);
+    closesOnEscape(*this);
 
     txtHelp = new TextBox(this);
     txtHelp->setObjectName(QStringLiteral("txtHelp"));
+    nameControl(txtHelp, QStringLiteral("Help"));
     txtHelp->setReadOnly(true);
     // Half-inch tab stops, as the old text box had: the texts line up their columns on them.
     txtHelp->setTabStopDistance(48);

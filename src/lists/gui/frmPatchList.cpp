@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
+#include "platform/gui/KeyboardAccess.h"
 #include "platform/gui/SecondaryWindow.h"
 #include "platform/gui/TextBox.h"
 
@@ -45,6 +46,9 @@ void frmPatchList::buildControls() {
     body->setFixedSize(kBodySize);
     auto* area = new QScrollArea(this);
     area->setObjectName(QStringLiteral("bodyArea"));
+    nameControl(area, QStringLiteral("Patch List Page"),
+                QStringLiteral("The page of patches; the arrow keys scroll it when the window is "
+                               "smaller than the page."));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidget(body);
     area->viewport()->setBackgroundRole(QPalette::Window);  // the window's cyan
@@ -56,17 +60,18 @@ void frmPatchList::buildControls() {
         const char* boxName;
         const char* labelName;
         const char* header;
+        const char* name;  // what a screen reader calls the column
         int left;
         int width;
     };
     const std::array<Column, 6> columns{{
-        {&txtPatch, &lblPatch, "txtPatch", "lblPatch", "Patch", 0, 57},
-        {&txtIssue, &lblIss, "txtIssue", "lblIss", "Issue", 56, 33},
-        {&txtClass, &lblClass, "txtClass", "lblClass", "Class", 88, 33},
-        {&txtStatus, &lblStatus, "txtStatus", "lblStatus", "Status", 120, 81},
-        {&txtSoftware, &lblSoftware, "txtSoftware", "lblSoftware", "", 200, 49},
+        {&txtPatch, &lblPatch, "txtPatch", "lblPatch", "Patch", "Patch", 0, 57},
+        {&txtIssue, &lblIss, "txtIssue", "lblIss", "Issue", "Issue", 56, 33},
+        {&txtClass, &lblClass, "txtClass", "lblClass", "Class", "Class", 88, 33},
+        {&txtStatus, &lblStatus, "txtStatus", "lblStatus", "Status", "Status", 120, 81},
+        {&txtSoftware, &lblSoftware, "txtSoftware", "lblSoftware", "", "Software Level", 200, 49},
         {&txtDescription, &lblDescription, "txtDescription", "lblDescription",
-         "Description  (Limited to a maximum of 100 characters).", 248, 545},
+         "Description  (Limited to a maximum of 100 characters).", "Description", 248, 545},
     }};
     for (const Column& c : columns) {
         auto* label = new QLabel(QString::fromLatin1(c.header), body);
@@ -87,8 +92,12 @@ void frmPatchList::buildControls() {
             box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         }
+        nameControl(box, QString::fromLatin1(c.name), label);
         *c.box = box;
     }
+    nameControl(txtSoftware, txtSoftware->accessibleName(),
+                QStringLiteral("Y, L or I for each patch at the level ticked in the Software "
+                               "Level menu; empty when All is ticked."));
     lblDescription->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
@@ -146,6 +155,9 @@ void frmPatchList::load() {
         }
         m_result->moveFirst();
         lblSoftware->setText(m_result->levelCaption());
+        if (!lblSoftware->text().isEmpty()) {
+            txtSoftware->setAccessibleName(QStringLiteral("Level ") + lblSoftware->text());
+        }
         showPage(fillPage(*m_result, kFirstPageNote));
     } catch (const DbError&) {
     }

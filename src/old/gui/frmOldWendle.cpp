@@ -16,6 +16,7 @@
 #include "old/gui/frmOldPatchList.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/gui/KeyboardAccess.h"
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/WindowOwner.h"
 
@@ -36,6 +37,8 @@ frmOldWendle::frmOldWendle(WindowOwner& main, Settings& settings, Dialogs& dialo
     m_quirks.busyFilterChange = false;
     m_quirks.resetChecksEmpty = false;
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    // A secondary window: Escape closes it as Exit does (the main window has no such key).
+    closesOnEscape(*this);
     buildMenus();
 }
 

@@ -7,9 +7,34 @@
 #include <QProgressDialog>
 
 namespace wendle {
+namespace {
+
+// A dialog belongs to the window that asked for it: it opens over that window, and once it
+// has gone that window has the keyboard again. Left to the window manager, the keyboard went
+// now and then to another window of the program (the main one, where the next Alt+F, X
+// would end the program).
+class Opener {
+public:
+    Opener() : m_window(QApplication::activeWindow()) {}
+    ~Opener() {
+        if (m_window && m_window->isVisible()) {
+            m_window->activateWindow();
+        }
+    }
+    Opener(const Opener&) = delete;
+    Opener& operator=(const Opener&) = delete;
+
+    QWidget* window() const { return m_window; }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+}  // namespace
 
 void QtDialogs::messageBox(const QString& text, const QString& title, Icon icon) {
-    QMessageBox box(QApplication::activeWindow());
+    const Opener opener;
+    QMessageBox box(opener.window());
     box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     switch (icon) {
@@ -32,9 +57,10 @@ void QtDialogs::messageBox(const QString& text, const QString& title, Icon icon)
 
 QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                             const QString& defaultText) {
+    const Opener opener;
     bool ok = false;
     const QString answer =
-        QInputDialog::getText(QApplication::activeWindow(), title,
+        QInputDialog::getText(opener.window(), title,
                               QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                               QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString(QLatin1String(""));
@@ -88,7 +114,8 @@ QString chosen(QFileDialog& dialog) {
 }  // namespace
 
 QString QtDialogs::openFile(const OpenFileOptions& options) {
-    QFileDialog dialog(QApplication::activeWindow(), options.title);
+    const Opener opener;
+    QFileDialog dialog(opener.window(), options.title);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     useOptions(dialog, options);
@@ -96,7 +123,8 @@ QString QtDialogs::openFile(const OpenFileOptions& options) {
 }
 
 QString QtDialogs::saveFile(const OpenFileOptions& options, const QString& suggested) {
-    QFileDialog dialog(QApplication::activeWindow(), options.title);
+    const Opener opener;
+    QFileDialog dialog(opener.window(), options.title);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     useOptions(dialog, options);
@@ -105,7 +133,8 @@ QString QtDialogs::saveFile(const OpenFileOptions& options, const QString& sugge
 }
 
 QString QtDialogs::chooseFolder(const QString& title, const QString& start) {
-    QFileDialog dialog(QApplication::activeWindow(), title, start);
+    const Opener opener;
+    QFileDialog dialog(opener.window(), title, start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     return chosen(dialog);

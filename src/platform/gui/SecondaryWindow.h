@@ -2,13 +2,14 @@
 
 #include <QMainWindow>
 
+#include "platform/gui/KeyboardAccess.h"
 #include "platform/gui/LayoutFont.h"
 
 namespace wendle {
 
 // What the list and report windows share: their name and caption, the layout font, a cyan
-// background, no maximise button, and deletion once closed (each opening builds a fresh
-// window).
+// background, no maximise button, Escape to close, and deletion once closed (each opening
+// builds a fresh window).
 inline void makeSecondaryWindow(QMainWindow& window, const QString& name, const QString& caption) {
     window.setObjectName(name);
     window.setWindowTitle(caption);
@@ -20,6 +21,7 @@ inline void makeSecondaryWindow(QMainWindow& window, const QString& name, const 
     window.setPalette(pal);
     window.setAutoFillBackground(true);
     useLayoutFont(window);
+    closesOnEscape(window);
 }
 
 }  // namespace wendle

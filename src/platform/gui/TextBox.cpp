@@ -3,6 +3,9 @@
 namespace wendle {
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
+    // No box of the program is a place to type tabs: Tab moves on to the next control, so
+    // the keyboard never stays caught in one.
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_setting) {
             m_text = toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

@@ -6,7 +6,7 @@ namespace wendle {
 
 // A multi-line text box that gives back exactly the text it was given, CR LF included
 // (the editor underneath keeps paragraphs, not line ends). What the user types reads back
-// with CR LF line ends.
+// with CR LF line ends. Tab and Shift+Tab move the focus, as in every other control.
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
 

@@ -8,6 +8,7 @@
 #include "platform/Cp1252.h"
 #include "platform/InputFile.h"
 #include "platform/TextFile.h"
+#include "platform/gui/KeyboardAccess.h"
 #include "platform/gui/SecondaryWindow.h"
 #include "platform/gui/TextBox.h"
 
@@ -24,6 +25,7 @@ frmBlank::frmBlank(QWidget* owner) {
 
     Text1 = new TextBox(this);
     Text1->setObjectName(QStringLiteral("Text1"));
+    nameControl(Text1, QStringLiteral("Report"));
     Text1->setReadOnly(true);
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
@@ -22,6 +23,7 @@
 #include "platform/FileError.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
+#include "platform/gui/KeyboardAccess.h"
 #include "platform/gui/SecondaryWindow.h"
 #include "platform/gui/frmBlank.h"
 
@@ -81,7 +83,6 @@ SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& d
                                QWidget* owner)
     : m_db(db), m_settings(settings), m_dialogs(dialogs) {
     makeSecondaryWindow(*this, QStringLiteral("frmSwitches"), QStringLiteral("Switches"));
-    buildMenus();
 
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
@@ -91,6 +92,8 @@ SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& d
     lblFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grdSwitches = new QTableView(body);
     grdSwitches->setObjectName(QStringLiteral("grdSwitches"));
+    nameControl(grdSwitches, QStringLiteral("Switches"),
+                QStringLiteral("One row for each switch listing; Enter opens its report."));
     layout->addWidget(lblFolder);
     layout->addWidget(grdSwitches, 1);
     setCentralWidget(body);
@@ -123,6 +126,7 @@ SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& d
     grdSwitches->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdSwitches->horizontalHeader()->setSectionResizeMode(AttentionColumn, QHeaderView::Stretch);
     grdSwitches->setWordWrap(false);
+    buildMenus();
     // Enter and a double-click both activate a row.
     connect(grdSwitches, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { openReport(index.row()); });
@@ -159,7 +163,7 @@ void SwitchesWindow::buildMenus() {
     };
     mnuChooseFolder = item("Choose &Folder...", "mnuChooseFolder");
     mnuSaveReport = item("&Save Report...", "mnuSaveReport");
-    mnuSaveSummary = item("Save &Summary...", "mnuSaveSummary");
+    mnuSaveSummary = item("Save Su&mmary...", "mnuSaveSummary");
     mnuRefresh = item("&Refresh", "mnuRefresh");
     mnuRefresh->setShortcut(QKeySequence::Refresh);
     file->addSeparator();
@@ -169,6 +173,41 @@ void SwitchesWindow::buildMenus() {
     connect(mnuSaveSummary, &QAction::triggered, this, &SwitchesWindow::saveSummary);
     connect(mnuRefresh, &QAction::triggered, this, &SwitchesWindow::refresh);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+
+    // The headers sort by a click; the Sort menu does the same from the keyboard, one item
+    // (and Ctrl+1 to Ctrl+9) for each column.
+    QMenu* sort = menuBar()->addMenu(QStringLiteral("&Sort"));
+    sort->setObjectName(QStringLiteral("mnuSort"));
+    const std::array<const char*, ColumnCount> captions{
+        "&Switch",
+        "&Listing Date",
+        "&Patches Listed",
+        "&Up to Date",
+        "Update &Available",
+        "&Withdrawn/Superseded/Obsolete",
+        "&Higher Issue Not Released",
+        "&Changed by the Last Update",
+        "A&ttention",
+    };
+    for (int c = 0; c < ColumnCount; ++c) {
+        QAction* action = sort->addAction(QString::fromLatin1(captions[static_cast<size_t>(c)]));
+        action->setObjectName(QStringLiteral("mnuSort%1").arg(c));
+        if (c < 9) {
+            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + c)));
+        }
+        connect(action, &QAction::triggered, this, [this, c] { sortByColumn(c); });
+        mnuSortColumns.push_back(action);
+    }
+}
+
+void SwitchesWindow::sortByColumn(int column) {
+    // As a header click: the first choice sorts from the smallest, the next turns it round.
+    const QHeaderView* header = grdSwitches->horizontalHeader();
+    const Qt::SortOrder order = header->sortIndicatorSection() == column &&
+                                        header->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    grdSwitches->sortByColumn(column, order);
 }
 
 bool SwitchesWindow::withRegister(const std::function<bool(SwitchRegister&)>& work) {

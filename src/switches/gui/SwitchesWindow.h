@@ -56,6 +56,10 @@ public:
     QAction* mnuSaveSummary = nullptr;
     QAction* mnuRefresh = nullptr;
     QAction* mnuExit = nullptr;
+    std::vector<QAction*> mnuSortColumns;  // Sort: one item for each column, left to right
+
+    // Sorts the table by a column, as a click on its header does.
+    void sortByColumn(int column);
 
 private:
     // When each listing was last read, to tell changed listings from unchanged ones.
