@@ -10,6 +10,7 @@
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "database/TableWriter.h"
+#include "platform/FileError.h"
 
 namespace wendle {
 namespace {
@@ -41,8 +42,9 @@ QString quoting(const QString& warning) {
     const QString& table = frame.texts.value(1);
     switch (frame.failure) {
         case JetFailure::OpenFailed:
+            fail(openFailure(file, FileAccess::Read, detail).message() + QLatin1Char('.'));
         case JetFailure::ReadFailed:
-            fail(QStringLiteral("Cannot read '%1': %2.").arg(shown(file), detail));
+            fail(transferFailure(file, FileAccess::Read, detail).message() + QLatin1Char('.'));
         case JetFailure::Changed:
             fail(QStringLiteral("'%1' changed while it was being read; nothing was imported.")
                      .arg(shown(file)));
