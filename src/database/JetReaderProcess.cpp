@@ -81,9 +81,10 @@ JetReaderProcess::JetReaderProcess(const QString& file, int64_t fileSize)
       m_frames(m_limits.maxFrame) {
     const QString program = jetReaderProgram();
     if (program.isEmpty()) {
-        throw JetReaderStopped(
-            QStringLiteral("is missing: wendle-jet-reader is not installed beside %1")
-                .arg(QDir::toNativeSeparators(programDir())));
+        throw JetReaderUnavailable(
+            QStringLiteral("wendle-jet-reader is not installed in %1 or beside the program")
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(
+                    programDir() + QStringLiteral("/" WENDLE_JET_READER_FROM_BINDIR)))));
     }
     const JetReaderLimits limits = m_limits;
     m_process->setChildProcessModifier([limits] {
@@ -101,8 +102,8 @@ JetReaderProcess::JetReaderProcess(const QString& file, int64_t fileSize)
     m_deadline = QDeadlineTimer(std::chrono::seconds(limits.wallSeconds));
     m_process->start(program, {file});
     if (!m_process->waitForStarted()) {
-        throw JetReaderStopped(
-            QStringLiteral("could not be started: %1").arg(m_process->errorString()));
+        throw JetReaderUnavailable(QStringLiteral("wendle-jet-reader could not be started: %1")
+                                       .arg(m_process->errorString()));
     }
 }
 

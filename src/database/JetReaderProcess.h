@@ -25,6 +25,13 @@ private:
     QString m_firstWarning;
 };
 
+// The reader could not be run at all: not installed, or not startable. The message says why,
+// in words that follow "the Jet reader ".
+class JetReaderUnavailable : public Error {
+public:
+    explicit JetReaderUnavailable(QString why) : Error(std::move(why)) {}
+};
+
 // The limits the reader runs under, scaled to the file it reads.
 struct JetReaderLimits {
     uint64_t addressSpace;  // bytes
@@ -44,6 +51,7 @@ QString jetReaderProgram();
 // trusts the file it reads; the reader's crash or hang ends only the reader.
 class JetReaderProcess {
 public:
+    // Throws JetReaderUnavailable.
     JetReaderProcess(const QString& file, int64_t fileSize);
     ~JetReaderProcess();  // stops the reader if it still runs
     JetReaderProcess(const JetReaderProcess&) = delete;

@@ -232,6 +232,9 @@ MdbImportResult importMdb(PatchDatabase& database, const QString& file, const QS
     } catch (const DbError& e) {
         // The transaction has been rolled back by now: no table was replaced.
         fail(QStringLiteral("The import did not happen: %1.").arg(e.message()));
+    } catch (const JetReaderUnavailable& e) {
+        fail(QStringLiteral("'%1' could not be read: the Jet reader %2.")
+                 .arg(shown(file), e.message()));
     } catch (const JetReaderStopped& e) {
         const QString when = tablesRead == 0   ? QStringLiteral("before it had read a table")
                              : tablesRead == 1 ? QStringLiteral("after 1 table")

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <ostream>
 #include <sstream>
@@ -393,6 +394,25 @@ TEST_F(MdbImportTest, UnreadableFilesAreNotCalledDamaged) {
         EXPECT_EQ(failure(), QStringLiteral("Cannot read '%1': Permission denied.").arg(file));
         EXPECT_EQ(snapshot(), before);
     }
+}
+
+TEST_F(MdbImportTest, WithoutItsReaderTheProgramSaysSo) {
+    // wendle-cli alone in a folder: neither libexec/wendle above it nor the reader beside it.
+    const QString alone = path(QStringLiteral("bin/wendle-cli"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("bin")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WENDLE_CLI_PATH), alone));
+    m_db.reset();  // another process may not open it meanwhile
+    QProcess cli;
+    cli.start(alone, {QStringLiteral("--config"), ini(), QStringLiteral("--db"),
+                      path(QStringLiteral("patch.db")), QStringLiteral("import-mdb"),
+                      fixture(QStringLiteral("nwind.mdb"))});
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_EQ(cli.readAllStandardError().toStdString(),
+              QStringLiteral("wendle-cli: '%1' could not be read: the Jet reader wendle-jet-reader "
+                             "is not installed in %2 or beside the program.\n")
+                  .arg(fixture(QStringLiteral("nwind.mdb")), path(QStringLiteral("libexec/wendle")))
+                  .toStdString());
 }
 
 TEST_F(MdbImportTest, CommandLinePrintsEachTableCopied) {
