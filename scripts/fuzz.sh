@@ -35,4 +35,4 @@ fuzz wendle_fuzz_listing_check listing-check "$root/fuzz/ListingCheck.dict" \
 # process; the time-out leaves room for the reader's own limits, which end a hang first.
 mkdir -p "$build/jet-seeds"
 cp "$root"/tests/data/*.mdb "$build/jet-seeds/"
-fuzz wendle_fuzz_jet_reader jet-reader "" "$build/jet-seeds" 2000000 60
+fuzz wendle_fuzz_jet_reader jet-reader "" "$build/jet-seeds" 4000000 60

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <stdexcept>
 
 #include "database/JetFrame.h"
 #include "database/JetReaderProcess.h"
@@ -136,17 +137,10 @@ QStringList defaultMdbTables() {
 
 namespace {
 
-MdbImportResult copyTables(PatchDatabase& database, const QString& file, const QStringList& tables,
+MdbImportResult copyTables(PatchDatabase& database, JetReaderProcess& reader, const QString& file,
+                           const QStringList& tables,
                            const std::function<bool(const MdbProgress&)>& progress,
                            int& tablesRead) {
-    const QFileInfo info(file);
-    if (!info.exists()) {
-        fail(QStringLiteral("Cannot open '%1': the file does not exist.").arg(shown(file)));
-    }
-    if (!info.isFile()) {
-        fail(QStringLiteral("Cannot open '%1': it is not a file.").arg(shown(file)));
-    }
-    JetReaderProcess reader(file, info.size());
     const QStringList catalog = expect(reader, JetFrameType::Catalog, file).texts;
     const QList<int> chosen = chooseTables(catalog, file, tables);
     reader.choose(chosen);
@@ -224,17 +218,49 @@ MdbImportResult copyTables(PatchDatabase& database, const QString& file, const Q
 
 }  // namespace
 
-MdbImportResult importMdb(PatchDatabase& database, const QString& file, const QStringList& tables,
-                          const std::function<bool(const MdbProgress&)>& progress) {
-    int tablesRead = 0;
+struct MdbSource::Reader {
+    Reader(const QString& f, int64_t size) : file(f), process(f, size) {}
+    QString file;
+    JetReaderProcess process;
+};
+
+MdbSource::MdbSource(const QString& file) {
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        fail(QStringLiteral("Cannot open '%1': the file does not exist.").arg(shown(file)));
+    }
+    if (!info.isFile()) {
+        fail(QStringLiteral("Cannot open '%1': it is not a file.").arg(shown(file)));
+    }
     try {
-        return copyTables(database, file, tables, progress, tablesRead);
-    } catch (const DbError& e) {
-        // The transaction has been rolled back by now: no table was replaced.
-        fail(QStringLiteral("The import did not happen: %1.").arg(e.message()));
+        m_reader = std::make_unique<Reader>(file, info.size());
     } catch (const JetReaderUnavailable& e) {
         fail(QStringLiteral("'%1' could not be read: the Jet reader %2.")
                  .arg(shown(file), e.message()));
+    }
+}
+
+MdbSource::~MdbSource() = default;
+
+MdbImportResult importMdb(PatchDatabase& database, const QString& file, const QStringList& tables,
+                          const std::function<bool(const MdbProgress&)>& progress) {
+    MdbSource source(file);
+    return importMdb(database, source, tables, progress);
+}
+
+MdbImportResult importMdb(PatchDatabase& database, MdbSource& source, const QStringList& tables,
+                          const std::function<bool(const MdbProgress&)>& progress) {
+    if (!source.m_reader) {
+        throw std::logic_error("importMdb: the source has been used");
+    }
+    const std::unique_ptr<MdbSource::Reader> reader = std::move(source.m_reader);
+    const QString& file = reader->file;
+    int tablesRead = 0;
+    try {
+        return copyTables(database, reader->process, file, tables, progress, tablesRead);
+    } catch (const DbError& e) {
+        // The transaction has been rolled back by now: no table was replaced.
+        fail(QStringLiteral("The import did not happen: %1.").arg(e.message()));
     } catch (const JetReaderStopped& e) {
         const QString when = tablesRead == 0   ? QStringLiteral("before it had read a table")
                              : tablesRead == 1 ? QStringLiteral("after 1 table")

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,27 @@ QStringList defaultMdbTables();
 // and the engine's reason); the patch database is then as it was.
 MdbImportResult importMdb(PatchDatabase& database, const QString& file,
                           const QStringList& tables = {},
+                          const std::function<bool(const MdbProgress&)>& progress = {});
+
+// A Jet file whose reader has started: made before the patch database is opened, the reading
+// of the file overlaps the opening. Throws MdbImportError when the file is missing or not a
+// file, or the reader cannot be run. Stops the reader when it goes unused.
+class MdbSource {
+public:
+    explicit MdbSource(const QString& file);
+    ~MdbSource();
+    MdbSource(const MdbSource&) = delete;
+    MdbSource& operator=(const MdbSource&) = delete;
+
+private:
+    friend MdbImportResult importMdb(PatchDatabase&, MdbSource&, const QStringList&,
+                                     const std::function<bool(const MdbProgress&)>&);
+    struct Reader;
+    std::unique_ptr<Reader> m_reader;
+};
+
+// importMdb above, from a source made beforehand; a source serves one import.
+MdbImportResult importMdb(PatchDatabase& database, MdbSource& source, const QStringList& tables,
                           const std::function<bool(const MdbProgress&)>& progress = {});
 
 }  // namespace wendle

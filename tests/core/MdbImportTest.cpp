@@ -328,10 +328,11 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
          {QStringLiteral("Customers")},
          QStringLiteral(
              "could not be read as a Jet database: the reader stopped (segmentation fault)")},
-        // Whole pages, so the page check passes; libmdb's memory grows without bound.
+        // Whole pages, so the page check passes; libmdb's memory grows without bound. Whether
+        // the memory or the processor time runs out first depends on how busy the machine is.
         {truncatedCopy(QStringLiteral("nwind.mdb"), 1523712),
          {QStringLiteral("Products")},
-         QStringLiteral("could not be read as a Jet database: the reader stopped (out of memory)")},
+         QStringLiteral("could not be read as a Jet database: the reader stopped (out of ")},
         // A length of 2^31 - 1: libmdb loops, warning on every turn.
         {overwrittenCopy(QStringLiteral("DateTest.mdb"), 72015, "\xff\xff\xff\x7f"),
          {QStringLiteral("DateTest")},
