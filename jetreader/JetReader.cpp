@@ -1,6 +1,7 @@
 #include "JetReader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ struct TableFreer {
 using HandlePtr = std::unique_ptr<MdbHandle, HandleCloser>;
 using TablePtr = std::unique_ptr<MdbTableDef, TableFreer>;
 
-constexpr size_t SendEvery = 64 * 1024;  // bytes of frames held before they go out
+constexpr size_t SendEvery = 256 * 1024;  // bytes of frames held before they go out
 
 // Ends the reading; becomes the Failure frame.
 struct Failed {
@@ -49,9 +50,10 @@ struct Failed {
 // libmdb converts text to UTF-8 with iconv; bytes that are not UTF-8 can only have come
 // through unconverted, in the file's own code page.
 QString fromLibmdb(const char* text, size_t size) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    static QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = decoder(QByteArrayView(text, static_cast<qsizetype>(size)));
     if (decoder.hasError()) {
+        decoder.resetState();
         return fromCp1252(std::string_view(text, size));
     }
     return decoded;
@@ -382,6 +384,14 @@ std::optional<QByteArray> readWholeFile(const char* path, JetFrameWriter& out) {
         bytes.resize(static_cast<qsizetype>(before.st_size));
     } catch (const std::bad_alloc&) {
         return failed(JetFailure::ReadFailed, QStringLiteral("it is too large to read"));
+    }
+    // The pages the file goes into, made in one call rather than one fault each; where the
+    // system cannot, the reads make them.
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(bytes.data()) + bytes.size()) & ~(page - 1);
+    if (end > first) {
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
     }
     constexpr qsizetype Chunk = 1024 * 1024;
     qsizetype got = 0;

@@ -1,6 +1,7 @@
 // wendle-jet-reader FILE: reads a Jet database for wendle and wendle-cli, which run it and read
 // what it writes to its standard output (JetFrame.h). Not meant to be run by hand.
 #include <glib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
     if (framesFd < 0 || errorFd < 0) {
         return 2;
     }
+    // A larger pipe lets the reader run further ahead of the program that stores the rows,
+    // so the two wait for each other less often. Where the system refuses, the default does.
+    fcntl(framesFd, F_SETPIPE_SZ, 1024 * 1024);
     cookie_io_functions_t catcher{nullptr, noteStream, nullptr, nullptr};
     FILE* caught = fopencookie(nullptr, "w", catcher);
     if (!caught) {

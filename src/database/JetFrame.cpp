@@ -24,9 +24,12 @@ public:
             return QString();
         }
         need(size);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // One decoder for every text: making one is dearer than most texts are long.
+        static thread_local QStringDecoder decoder(QStringDecoder::Utf8,
+                                                   QStringDecoder::Flag::Stateless);
         QString s = decoder(QByteArrayView(m_p, static_cast<qsizetype>(size)));
         if (decoder.hasError()) {
+            decoder.resetState();
             throw JetFrameError(QStringLiteral("a text is not UTF-8"));
         }
         m_p += size;
