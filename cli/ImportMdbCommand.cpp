@@ -40,6 +40,9 @@ public:
             throw CliError(QStringLiteral("import-mdb takes one Jet database file"));
         }
 
+        // The reader reads the file while the database opens; a file that is missing is
+        // named before a database that fails.
+        MdbSource source(operands.first());
         auto db = context.openDatabase();
         const auto progress = [&context](const MdbProgress& p) {
             write(context.err,
@@ -50,7 +53,7 @@ public:
         };
         MdbImportResult result;
         try {
-            result = importMdb(*db, operands.first(), tables,
+            result = importMdb(*db, source, tables,
                                context.errIsTerminal ? std::function(progress)
                                                      : std::function<bool(const MdbProgress&)>());
         } catch (const MdbImportError& e) {

@@ -36,6 +36,15 @@ for program in wendle wendle-cli; do
   env -u DISPLAY -u WAYLAND_DISPLAY "$dest/usr/bin/$program" --help | grep -q "^usage: $program " ||
     fail "installed $program --help prints no usage"
 done
+# The installed wendle-cli finds the installed Jet reader under libexec/wendle.
+(
+  export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
+    XDG_DATA_HOME="$scratch/home/.local/share" WENDLE_DB_PASSWORD=check-package
+  "$dest/usr/bin/wendle-cli" --db "$scratch/check.db" create >/dev/null
+  copied="$("$dest/usr/bin/wendle-cli" --db "$scratch/check.db" import-mdb \
+    "$root/tests/data/nwind.mdb" --tables Shippers)"
+  [ "$copied" = "Shippers: 3 rows" ] || fail "installed wendle-cli import-mdb says '$copied'"
+)
 
 # The desktop entry: hints and warnings count as failures too. The AppStream metadata must
 # validate and name the desktop entry that is installed beside it.

@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 # Formatting is part of the build's contract: a source off the house style fails the run.
-find "$root"/{src,app,cli,tests,bench,fuzz,tools} \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find "$root"/{src,app,cli,jetreader,tests,bench,fuzz,tools} \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 "$root/scripts/build.sh"
 # Install rules and the Debian package: one expected file list, a valid desktop entry.

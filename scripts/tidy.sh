@@ -10,4 +10,4 @@ if [ ! -f "$build/compile_commands.json" ]; then
   exit 2
 fi
 # Generated sources (moc) live in the build folder and are left out by the pattern.
-run-clang-tidy -quiet -p "$build" -j"$(nproc)" "^$root/(src|app|cli|tools|tests|bench|fuzz)/.*\.cpp$"
+run-clang-tidy -quiet -p "$build" -j"$(nproc)" "^$root/(src|app|cli|jetreader|tools|tests|bench|fuzz)/.*\.cpp$"

@@ -1,37 +1,20 @@
 #include "database/MdbImport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <algorithm>
-#include <cstring>
-#include <memory>
+#include <stdexcept>
 
-#include "database/JetValue.h"
+#include "database/JetFrame.h"
+#include "database/JetReaderProcess.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "database/TableWriter.h"
-#include "platform/Cp1252.h"
-
-// mdbtools.h includes these inside its extern "C" block, where glib's C++ templates do not
-// compile; having them included first makes those inclusions no-ops.
-#include <glib.h>
-#include <iconv.h>
-#include <mdbtools.h>
+#include "platform/FileError.h"
 
 namespace wendle {
 namespace {
-
-struct HandleCloser {
-    void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
-};
-struct TableFreer {
-    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
-};
-using HandlePtr = std::unique_ptr<MdbHandle, HandleCloser>;
-using TablePtr = std::unique_ptr<MdbTableDef, TableFreer>;
 
 constexpr int64_t ProgressEvery = 256;  // rows between progress calls
 
@@ -49,65 +32,54 @@ QString quotedList(const QStringList& names, const QString& lastJoin) {
     return quoted.isEmpty() ? last : quoted.join(QStringLiteral(", ")) + lastJoin + last;
 }
 
-QString damaged(const QString& file) {
-    return QStringLiteral("'%1' is damaged and cannot be read.").arg(shown(file));
+// libmdb's own words, quoted once at the end of our message.
+QString quoting(const QString& warning) {
+    return warning.isEmpty() ? QString() : QStringLiteral(" (libmdb: \"%1\")").arg(warning);
 }
 
-// libmdb converts text to UTF-8 with iconv; bytes that are not UTF-8 can only have come
-// through unconverted, in the file's own code page.
-QString fromLibmdb(const char* text, size_t size) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder(QByteArrayView(text, static_cast<qsizetype>(size)));
-    if (decoder.hasError()) {
-        return fromCp1252(std::string_view(text, size));
+// The reader's Failure frame as a message.
+[[noreturn]] void failWith(const JetFrame& frame, const QString& file) {
+    const QString& detail = frame.texts.value(0);
+    const QString& table = frame.texts.value(1);
+    switch (frame.failure) {
+        case JetFailure::OpenFailed:
+            fail(openFailure(file, FileAccess::Read, detail).message() + QLatin1Char('.'));
+        case JetFailure::ReadFailed:
+            fail(transferFailure(file, FileAccess::Read, detail).message() + QLatin1Char('.'));
+        case JetFailure::Changed:
+            fail(QStringLiteral("'%1' changed while it was being read; nothing was imported.")
+                     .arg(shown(file)));
+        case JetFailure::NotJet:
+            fail(QStringLiteral("'%1' is not a Jet (Access .mdb) database.").arg(shown(file)));
+        case JetFailure::Version:
+            fail(QStringLiteral("'%1' is a Jet database of a version that cannot be read.")
+                     .arg(shown(file)));
+        case JetFailure::NotWholePages:
+            fail(QStringLiteral("'%1' is incomplete or damaged: it does not end on a whole page.")
+                     .arg(shown(file)));
+        case JetFailure::CutShort:
+            fail(QStringLiteral("'%1' is cut short: it ends before data it refers to%2.")
+                     .arg(shown(file), quoting(detail)));
+        case JetFailure::TableDamaged:
+            fail(QStringLiteral("Table \"%1\" in '%2' cannot be read; the file is damaged%3.")
+                     .arg(table, shown(file), quoting(detail)));
+        case JetFailure::Damaged:
+            break;
     }
-    return decoded;
+    fail(QStringLiteral("'%1' is damaged and cannot be read%2.").arg(shown(file), quoting(detail)));
 }
 
-QString fromLibmdb(const char* text) { return fromLibmdb(text, std::strlen(text)); }
-
-// Checks the header before libmdb sees the file: libmdb reports nothing useful for a file
-// that is not a Jet database, and loops without end on one that stops inside a page.
-// Returns the file's size.
-int64_t checkJetFile(const QString& file) {
-    const QFileInfo info(file);
-    if (!info.exists()) {
-        fail(QStringLiteral("Cannot open '%1': the file does not exist.").arg(shown(file)));
+// The next frame, which must be of the type expected; a Failure frame becomes its message.
+JetFrame expect(JetReaderProcess& reader, JetFrameType type, const QString& file) {
+    JetFrame frame = reader.next();
+    if (frame.type == JetFrameType::Failure) {
+        failWith(frame, file);
     }
-    if (!info.isFile()) {
-        fail(QStringLiteral("Cannot open '%1': it is not a file.").arg(shown(file)));
+    if (frame.type != type) {
+        throw JetReaderStopped(QStringLiteral("sent its answer out of order"));
     }
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("Cannot read '%1': %2.").arg(shown(file), f.errorString()));
-    }
-    const QByteArray head = f.read(0x20);
-    if (head.size() < 0x15 || !head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) ||
-        (head.mid(4, 16) != QByteArray("Standard Jet DB\0", 16) &&
-         head.mid(4, 16) != QByteArray("Standard ACE DB\0", 16))) {
-        fail(QStringLiteral("'%1' is not a Jet (Access .mdb) database.").arg(shown(file)));
-    }
-    const int version = static_cast<unsigned char>(head.at(0x14));
-    if (version > MDB_VER_ACCDB_2019) {
-        fail(QStringLiteral("'%1' is a Jet database of a version that cannot be read.")
-                 .arg(shown(file)));
-    }
-    const int64_t pageSize = version == MDB_VER_JET3 ? 2048 : 4096;
-    const int64_t size = f.size();
-    if (size < 2 * pageSize || size % pageSize != 0) {
-        fail(QStringLiteral("'%1' is incomplete or damaged: it does not end on a whole page.")
-                 .arg(shown(file)));
-    }
-    return size;
+    return frame;
 }
-
-// One table of the Jet file chosen for the copy.
-struct SourceTable {
-    QString name;  // in our database
-    QString jetName;
-    TablePtr def;
-    QStringList fields;
-};
 
 QString ourName(const QString& jetName) {
     for (const QString& known : defaultMdbTables()) {
@@ -118,36 +90,24 @@ QString ourName(const QString& jetName) {
     return jetName;
 }
 
-std::vector<SourceTable> chooseTables(MdbHandle* mdb, const QString& file,
-                                      const QStringList& named) {
-    GPtrArray* catalog = mdb_read_catalog(mdb, MDB_TABLE);
-    if (!catalog) {
-        fail(damaged(file));
-    }
-    std::vector<std::pair<QString, MdbCatalogEntry*>> present;
-    for (guint i = 0; i < catalog->len; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
-        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry)) {
-            present.emplace_back(fromLibmdb(entry->object_name), entry);
-        }
-    }
-    const auto find = [&](const QString& name) -> const std::pair<QString, MdbCatalogEntry*>* {
-        for (const auto& p : present) {
-            if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
-                return &p;
+// The indexes into the catalog of the tables to copy, in copy order.
+QList<int> chooseTables(const QStringList& catalog, const QString& file, const QStringList& named) {
+    const auto find = [&](const QString& name) {
+        for (int i = 0; i < catalog.size(); ++i) {
+            if (catalog[i].compare(name, Qt::CaseInsensitive) == 0) {
+                return i;
             }
         }
-        return nullptr;
+        return -1;
     };
-
-    std::vector<const std::pair<QString, MdbCatalogEntry*>*> chosen;
+    QList<int> chosen;
     QStringList missing;
     for (const QString& name : named.isEmpty() ? defaultMdbTables() : named) {
-        const auto* found = find(name);
-        if (!found) {
+        const int found = find(name);
+        if (found < 0) {
             missing << name;
-        } else if (std::find(chosen.begin(), chosen.end(), found) == chosen.end()) {
-            chosen.push_back(found);
+        } else if (!chosen.contains(found)) {
+            chosen << found;
         }
     }
     if (named.isEmpty() && chosen.empty()) {
@@ -158,191 +118,15 @@ std::vector<SourceTable> chooseTables(MdbHandle* mdb, const QString& file,
         fail(QStringLiteral("'%1' has no table named %2.")
                  .arg(shown(file), quotedList(missing, QStringLiteral(" or "))));
     }
-
-    std::vector<SourceTable> tables;
-    for (const auto* p : chosen) {
-        SourceTable t{ourName(p->first), p->first, TablePtr(mdb_read_table(p->second)), {}};
-        if (!t.def || !mdb_read_columns(t.def.get())) {
-            fail(QStringLiteral("Table \"%1\" in '%2' cannot be read; the file is damaged.")
-                     .arg(t.jetName, shown(file)));
-        }
-        for (guint c = 0; c < t.def->num_cols; ++c) {
-            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t.def->columns, c));
-            t.fields << fromLibmdb(col->name);
-        }
-        if (t.fields.isEmpty()) {
-            fail(QStringLiteral("Table \"%1\" in '%2' has no fields.").arg(t.jetName, shown(file)));
-        }
-        tables.push_back(std::move(t));
-    }
-    return tables;
+    return chosen;
 }
 
-int64_t littleEndian(const unsigned char* p, int bytes) {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-        v = v << 8 | p[i];
-    }
-    // Sign-extend what was read.
-    const int unused = 64 - 8 * bytes;
-    return unused == 0 ? static_cast<int64_t>(v) : static_cast<int64_t>(v << unused) >> unused;
-}
-
-double doubleAt(const unsigned char* p) {
-    double d;
-    const uint64_t bits = static_cast<uint64_t>(littleEndian(p, 8));
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
-float singleAt(const unsigned char* p) {
-    float f;
-    const uint32_t bits = static_cast<uint32_t>(littleEndian(p, 4));
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-// Reads the values of the current row of one table as text.
-class RowReader {
-public:
-    RowReader(MdbHandle* mdb, MdbTableDef* def, const QString& file, int64_t fileSize)
-        : m_mdb(mdb), m_def(def), m_file(file), m_fileSize(fileSize), m_buffers(def->num_cols) {
-        // Yes/No values live in the row's null mask; libmdb only hands them out through a
-        // bound buffer. OLE fields need one to carry the object's header to the reader.
-        for (guint c = 0; c < def->num_cols; ++c) {
-            MdbColumn* col = column(c);
-            if (col->col_type == MDB_BOOL) {
-                m_buffers[c].resize(64);
-            } else if (col->col_type == MDB_OLE) {
-                m_buffers[c].resize(std::max<size_t>(MDB_BIND_SIZE, 2 * MDB_PGSIZE));
-            }
-            if (!m_buffers[c].empty()) {
-                mdb_bind_column(def, static_cast<int>(c) + 1, m_buffers[c].data(), nullptr);
-            }
-        }
-    }
-
-    MdbColumn* column(guint c) const {
-        return static_cast<MdbColumn*>(g_ptr_array_index(m_def->columns, c));
-    }
-
-    // The value of field c; a null QString for no value and for an empty text.
-    QString value(guint c) {
-        MdbColumn* col = column(c);
-        if (col->col_type == MDB_BOOL) {
-            return std::strcmp(m_buffers[c].data(), m_mdb->boolean_true_value) == 0
-                       ? QStringLiteral("True")
-                       : QStringLiteral("False");
-        }
-        const int start = col->cur_value_start;
-        const int size = col->cur_value_len;
-        if (size <= 0) {
-            return QString();
-        }
-        if (start < 0 || start + size > m_mdb->fmt->pg_size) {
-            fail(damaged(m_file));
-        }
-        const unsigned char* p = m_mdb->pg_buf + start;
-        const auto need = [&](int bytes) {
-            if (size < bytes) {
-                fail(damaged(m_file));
-            }
-        };
-        QString text;
-        switch (col->col_type) {
-            case MDB_BYTE:
-                need(1);
-                text = QString::number(p[0]);
-                break;
-            case MDB_INT:
-                need(2);
-                text = QString::number(littleEndian(p, 2));
-                break;
-            case MDB_LONGINT:
-            case MDB_COMPLEX:
-                need(4);
-                text = QString::number(littleEndian(p, 4));
-                break;
-            case MDB_MONEY:
-                need(8);
-                text = jet::currencyText(littleEndian(p, 8));
-                break;
-            case MDB_FLOAT:
-                need(4);
-                text = jet::singleText(singleAt(p));
-                break;
-            case MDB_DOUBLE:
-                need(8);
-                text = jet::doubleText(doubleAt(p));
-                break;
-            case MDB_DATETIME:
-                need(8);
-                text = jet::dateText(doubleAt(p));
-                break;
-            case MDB_NUMERIC:
-                need(17);
-                text = jet::decimalText({p, 17}, col->col_scale);
-                break;
-            case MDB_REPID:
-                need(16);
-                text = jet::guidText({p, 16});
-                break;
-            case MDB_TEXT:
-            case MDB_MEMO:
-                text = textValue(col, p, size);
-                break;
-            case MDB_OLE:
-                text = oleValue(col);
-                break;
-            default:  // MDB_BINARY and anything newer: keep the bytes
-                text = jet::hexText({p, static_cast<size_t>(size)});
-                break;
-        }
-        return text.isEmpty() ? QString() : text;
-    }
-
-private:
-    QString textValue(MdbColumn* col, const unsigned char* p, int size) {
-        int64_t stored = size;
-        if (col->col_type == MDB_MEMO && size >= MDB_MEMO_OVERHEAD) {
-            // A memo's text lies elsewhere; its length is in the first four bytes.
-            const int64_t length = littleEndian(p, 4) & 0x3FFFFFFF;
-            if (length > m_fileSize) {
-                fail(damaged(m_file));
-            }
-            stored = std::max(stored, length);
-        }
-        // libmdb converts into a buffer of the handle's bind size and silently cuts off
-        // what does not fit; a stored byte never needs more than three bytes of UTF-8.
-        const size_t oldBindSize = m_mdb->bind_size;
-        mdb_set_bind_size(m_mdb, static_cast<size_t>(stored) * 3 + 16);
-        char* converted =
-            mdb_col_to_string(m_mdb, m_mdb->pg_buf, col->cur_value_start, col->col_type, size);
-        mdb_set_bind_size(m_mdb, oldBindSize);
-        if (!converted) {
-            return QString();
-        }
-        QString text = fromLibmdb(converted);
-        g_free(converted);
-        return text;
-    }
-
-    QString oleValue(MdbColumn* col) {
-        size_t size = 0;
-        void* data = mdb_ole_read_full(m_mdb, col, &size);
-        if (!data) {
-            fail(damaged(m_file));
-        }
-        QString text = jet::hexText({static_cast<const unsigned char*>(data), size});
-        free(data);
-        return text;
-    }
-
-    MdbHandle* m_mdb;
-    MdbTableDef* m_def;
-    QString m_file;
-    int64_t m_fileSize;
-    std::vector<std::vector<char>> m_buffers;
+// One table of the Jet file chosen for the copy.
+struct SourceTable {
+    QString name;  // in our database
+    QString jetName;
+    int64_t recordedRows;
+    QStringList fields;
 };
 
 }  // namespace
@@ -353,18 +137,28 @@ QStringList defaultMdbTables() {
 
 namespace {
 
-MdbImportResult copyTables(PatchDatabase& database, const QString& file, const QStringList& tables,
-                           const std::function<bool(const MdbProgress&)>& progress) {
-    const int64_t fileSize = checkJetFile(file);
-    HandlePtr mdb(mdb_open(QFile::encodeName(file).constData(), MDB_NOFLAGS));
-    if (!mdb) {
-        fail(damaged(file));
-    }
-    std::vector<SourceTable> sources = chooseTables(mdb.get(), file, tables);
+MdbImportResult copyTables(PatchDatabase& database, JetReaderProcess& reader, const QString& file,
+                           const QStringList& tables,
+                           const std::function<bool(const MdbProgress&)>& progress,
+                           int& tablesRead) {
+    const QStringList catalog = expect(reader, JetFrameType::Catalog, file).texts;
+    const QList<int> chosen = chooseTables(catalog, file, tables);
+    reader.choose(chosen);
 
+    std::vector<SourceTable> sources;
     MdbProgress state;
-    for (const SourceTable& t : sources) {
-        state.rowsTotal += t.def->num_rows;
+    for (int index : chosen) {
+        JetFrame frame = expect(reader, JetFrameType::Table, file);
+        if (frame.name != catalog[index] || frame.count > INT64_MAX) {
+            throw JetReaderStopped(QStringLiteral("sent a table that was not asked for"));
+        }
+        if (frame.texts.isEmpty()) {
+            fail(
+                QStringLiteral("Table \"%1\" in '%2' has no fields.").arg(frame.name, shown(file)));
+        }
+        sources.push_back(
+            {ourName(frame.name), frame.name, static_cast<int64_t>(frame.count), frame.texts});
+        state.rowsTotal += sources.back().recordedRows;
     }
     const auto report = [&] { return !progress || progress(state); };
 
@@ -378,17 +172,22 @@ MdbImportResult copyTables(PatchDatabase& database, const QString& file, const Q
         }
         recreateTable(db, source.name, source.fields);
         TableWriter writer(db, source.name, source.fields);
-
-        RowReader reader(mdb.get(), source.def.get(), file, fileSize);
-        mdb_rewind_table(source.def.get());
         int64_t rows = 0;
-        QStringList values;
-        while (mdb_fetch_row(source.def.get())) {
-            values.clear();
-            for (guint c = 0; c < source.def->num_cols; ++c) {
-                values << reader.value(c);
+        for (;;) {
+            const JetFrame frame = reader.next();
+            if (frame.type == JetFrameType::TableEnd) {
+                if (frame.count != static_cast<uint64_t>(rows)) {
+                    throw JetReaderStopped(QStringLiteral("miscounted the rows it sent"));
+                }
+                break;
             }
-            writer.write(values);
+            if (frame.type == JetFrameType::Failure) {
+                failWith(frame, file);
+            }
+            if (frame.type != JetFrameType::Row || frame.texts.size() != source.fields.size()) {
+                throw JetReaderStopped(QStringLiteral("sent a row that does not fit its table"));
+            }
+            writer.write(frame.texts);
             ++rows;
             ++state.rowsCopied;
             state.rowsTotal = std::max(state.rowsTotal, state.rowsCopied);
@@ -398,14 +197,17 @@ MdbImportResult copyTables(PatchDatabase& database, const QString& file, const Q
         }
         // libmdb ends a table quietly at a page it cannot read; the count in the table's
         // definition tells a complete copy from a cut-off one.
-        if (rows < static_cast<int64_t>(source.def->num_rows)) {
+        if (rows < source.recordedRows) {
             fail(QStringLiteral("Only %1 of the %2 rows of table \"%3\" in '%4' could be read; "
                                 "the file is damaged.")
-                     .arg(QString::number(rows), QString::number(source.def->num_rows),
+                     .arg(QString::number(rows), QString::number(source.recordedRows),
                           source.jetName, shown(file)));
         }
         result.tables.emplace_back(source.name, rows);
+        ++tablesRead;
     }
+    expect(reader, JetFrameType::Done, file);
+    reader.finish();
     state.rowsTotal = state.rowsCopied;
     if (!report()) {
         return MdbImportResult{{}, true};
@@ -416,13 +218,55 @@ MdbImportResult copyTables(PatchDatabase& database, const QString& file, const Q
 
 }  // namespace
 
+struct MdbSource::Reader {
+    Reader(const QString& f, int64_t size) : file(f), process(f, size) {}
+    QString file;
+    JetReaderProcess process;
+};
+
+MdbSource::MdbSource(const QString& file) {
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        fail(QStringLiteral("Cannot open '%1': the file does not exist.").arg(shown(file)));
+    }
+    if (!info.isFile()) {
+        fail(QStringLiteral("Cannot open '%1': it is not a file.").arg(shown(file)));
+    }
+    try {
+        m_reader = std::make_unique<Reader>(file, info.size());
+    } catch (const JetReaderUnavailable& e) {
+        fail(QStringLiteral("'%1' could not be read: the Jet reader %2.")
+                 .arg(shown(file), e.message()));
+    }
+}
+
+MdbSource::~MdbSource() = default;
+
 MdbImportResult importMdb(PatchDatabase& database, const QString& file, const QStringList& tables,
                           const std::function<bool(const MdbProgress&)>& progress) {
+    MdbSource source(file);
+    return importMdb(database, source, tables, progress);
+}
+
+MdbImportResult importMdb(PatchDatabase& database, MdbSource& source, const QStringList& tables,
+                          const std::function<bool(const MdbProgress&)>& progress) {
+    if (!source.m_reader) {
+        throw std::logic_error("importMdb: the source has been used");
+    }
+    const std::unique_ptr<MdbSource::Reader> reader = std::move(source.m_reader);
+    const QString& file = reader->file;
+    int tablesRead = 0;
     try {
-        return copyTables(database, file, tables, progress);
+        return copyTables(database, reader->process, file, tables, progress, tablesRead);
     } catch (const DbError& e) {
         // The transaction has been rolled back by now: no table was replaced.
         fail(QStringLiteral("The import did not happen: %1.").arg(e.message()));
+    } catch (const JetReaderStopped& e) {
+        const QString when = tablesRead == 0   ? QStringLiteral("before it had read a table")
+                             : tablesRead == 1 ? QStringLiteral("after 1 table")
+                                               : QStringLiteral("after %1 tables").arg(tablesRead);
+        fail(QStringLiteral("'%1' could not be read as a Jet database: the reader %2 %3%4.")
+                 .arg(shown(file), e.message(), when, quoting(e.firstWarning())));
     }
 }
 

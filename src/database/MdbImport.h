@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,9 @@ QStringList defaultMdbTables();
 
 // Copies tables of an existing Jet 3 or Jet 4 database (.mdb) into the patch database,
 // replacing tables of the same name; all in one transaction, so the patch database changes
-// only when every table has been copied in full.
+// only when every table has been copied in full. The file is read by wendle-jet-reader in a
+// process of its own (JetReaderProcess): libmdb trusts what it reads, and a file that crashes
+// or stalls it ends only that process.
 //
 // tables: names to copy (letter case ignored); every one must exist. Empty: those of the
 // four tables of defaultMdbTables() that the file holds; it must hold at least one.
@@ -49,11 +52,34 @@ QStringList defaultMdbTables();
 // progress is called as tables start, every few hundred rows and at the end; returning
 // false cancels the copy (result.cancelled, database unchanged).
 //
-// Throws MdbImportError when the file cannot be read, is not a Jet database, is damaged or
-// lacks a table, and when the patch database fails ("The import did not happen: " and the
-// engine's reason); the patch database is then as it was.
+// Throws MdbImportError when the file cannot be read, is not a Jet database, is damaged, cut
+// short or lacks a table, when the reader stops (a crash, a limit, a stream that is not its
+// answer: "'FILE' could not be read as a Jet database: the reader stopped (segmentation
+// fault) after 3 tables."), and when the patch database fails ("The import did not happen: "
+// and the engine's reason); the patch database is then as it was.
 MdbImportResult importMdb(PatchDatabase& database, const QString& file,
                           const QStringList& tables = {},
+                          const std::function<bool(const MdbProgress&)>& progress = {});
+
+// A Jet file whose reader has started: made before the patch database is opened, the reading
+// of the file overlaps the opening. Throws MdbImportError when the file is missing or not a
+// file, or the reader cannot be run. Stops the reader when it goes unused.
+class MdbSource {
+public:
+    explicit MdbSource(const QString& file);
+    ~MdbSource();
+    MdbSource(const MdbSource&) = delete;
+    MdbSource& operator=(const MdbSource&) = delete;
+
+private:
+    friend MdbImportResult importMdb(PatchDatabase&, MdbSource&, const QStringList&,
+                                     const std::function<bool(const MdbProgress&)>&);
+    struct Reader;
+    std::unique_ptr<Reader> m_reader;
+};
+
+// importMdb above, from a source made beforehand; a source serves one import.
+MdbImportResult importMdb(PatchDatabase& database, MdbSource& source, const QStringList& tables,
                           const std::function<bool(const MdbProgress&)>& progress = {});
 
 }  // namespace wendle

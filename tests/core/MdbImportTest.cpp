@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <ostream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "database/Schema.h"
 #include "database/Settings.h"
 #include "database/Sqlite.h"
+#include "support/FaultyRead.h"
 
 using namespace wendle;
 
@@ -40,7 +43,15 @@ class MdbImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        m_db = PatchDatabase::create(path(QStringLiteral("patch.db")), QStringLiteral("pw"));
+        writeAll(ini(), QByteArray());  // all defaults
+        m_db = PatchDatabase::create(path(QStringLiteral("patch.db")), cliPassword());
+    }
+
+    QString ini() const { return path(QStringLiteral("wendle.ini")); }
+    // The password wendle-cli opens the database with.
+    QString cliPassword() const {
+        const QString envPassword = qEnvironmentVariable("WENDLE_DB_PASSWORD");
+        return envPassword.isEmpty() ? Settings(ini()).databasePassword() : envPassword;
     }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -56,6 +67,16 @@ protected:
         }
         const QString copy = path(QStringLiteral("patched-") + name);
         writeAll(copy, bytes);
+        return copy;
+    }
+
+    // A copy of a fixture with the bytes at offset overwritten.
+    QString overwrittenCopy(const QString& name, qint64 offset, const QByteArray& bytes) {
+        QByteArray all = readAll(fixture(name));
+        EXPECT_LE(offset + bytes.size(), all.size());
+        all.replace(offset, bytes.size(), bytes);
+        const QString copy = path(QStringLiteral("at-%1-").arg(offset) + name);
+        writeAll(copy, all);
         return copy;
     }
 
@@ -298,35 +319,109 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
         {truncatedCopy(QStringLiteral("nwind.mdb"), 1500000),
          {QStringLiteral("Orders")},
          QStringLiteral("incomplete")},
-        // Cut at a page boundary: Shippers is whole and copied before Umsätze runs short.
+        // Cut at a page boundary, inside the catalog's reach.
         {truncatedCopy(QStringLiteral("nwind.mdb"), 760 * 2048),
          {QStringLiteral("Shippers"), QStringLiteral("Umsätze")},
-         QStringLiteral("of the 830 rows of table \"Umsätze\"")},
+         QStringLiteral("is cut short")},
+        // One byte of the catalog changed: libmdb's catalog reading crashes on it.
+        {overwrittenCopy(QStringLiteral("nwind.mdb"), 4131, "\xff"),
+         {QStringLiteral("Customers")},
+         QStringLiteral(
+             "could not be read as a Jet database: the reader stopped (segmentation fault)")},
+        // Whole pages, so the page check passes; libmdb's memory grows without bound. Whether
+        // the memory or the processor time runs out first depends on how busy the machine is.
+        {truncatedCopy(QStringLiteral("nwind.mdb"), 1523712),
+         {QStringLiteral("Products")},
+         QStringLiteral("could not be read as a Jet database: the reader stopped (out of ")},
+        // A length of 2^31 - 1: libmdb loops, warning on every turn.
+        {overwrittenCopy(QStringLiteral("DateTest.mdb"), 72015, "\xff\xff\xff\x7f"),
+         {QStringLiteral("DateTest")},
+         QStringLiteral(
+             "could not be read as a Jet database: the reader stopped (out of processor time)")},
     };
     seed();
     const QString before = snapshot();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
+        QString message;
         try {
             importMdb(*m_db, c.file, c.tables);
             ADD_FAILURE() << "no error";
         } catch (const MdbImportError& e) {
-            EXPECT_TRUE(e.message().contains(c.messagePart)) << e.message().toStdString();
+            message = e.message();
+            EXPECT_TRUE(message.contains(c.messagePart)) << message.toStdString();
         }
+        EXPECT_EQ(snapshot(), before);
+
+        // The command line fails with that one message.
+        QStringList command = {QStringLiteral("--config"),   ini(),
+                               QStringLiteral("--db"),       path(QStringLiteral("patch.db")),
+                               QStringLiteral("import-mdb"), c.file};
+        if (!c.tables.isEmpty()) {
+            command << QStringLiteral("--tables") << c.tables.join(QLatin1Char(','));
+        }
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::run(command, out, err, false), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(QString::fromStdString(err.str()),
+                  QStringLiteral("wendle-cli: ") + message + QLatin1Char('\n'));
         EXPECT_EQ(snapshot(), before);
     }
 }
 
+TEST_F(MdbImportTest, UnreadableFilesAreNotCalledDamaged) {
+    const QString file = path(QStringLiteral("copy.mdb"));
+    writeAll(file, readAll(fixture(QStringLiteral("nwind.mdb"))));
+    seed();
+    const QString before = snapshot();
+    const auto failure = [&] {
+        try {
+            importMdb(*m_db, file, {QStringLiteral("Employees")});
+        } catch (const MdbImportError& e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    };
+    {
+        // The first read of the file fails, then one in the middle, as a failing disk would.
+        for (int nth : {1, 2}) {
+            const test::FaultyRead disk(file, nth);
+            EXPECT_EQ(failure(), QStringLiteral("Cannot read '%1': Input/output error.").arg(file));
+        }
+    }
+    EXPECT_EQ(snapshot(), before);
+    if (geteuid() != 0) {  // the superuser reads whatever the permissions say
+        QFile(file).setPermissions(QFileDevice::WriteOwner);
+        EXPECT_EQ(failure(), QStringLiteral("Cannot read '%1': Permission denied.").arg(file));
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(MdbImportTest, WithoutItsReaderTheProgramSaysSo) {
+    // wendle-cli alone in a folder: neither libexec/wendle above it nor the reader beside it.
+    const QString alone = path(QStringLiteral("bin/wendle-cli"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("bin")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WENDLE_CLI_PATH), alone));
+    m_db.reset();  // another process may not open it meanwhile
+    QProcess cli;
+    cli.start(alone, {QStringLiteral("--config"), ini(), QStringLiteral("--db"),
+                      path(QStringLiteral("patch.db")), QStringLiteral("import-mdb"),
+                      fixture(QStringLiteral("nwind.mdb"))});
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_EQ(cli.readAllStandardError().toStdString(),
+              QStringLiteral("wendle-cli: '%1' could not be read: the Jet reader wendle-jet-reader "
+                             "is not installed in %2 or beside the program.\n")
+                  .arg(fixture(QStringLiteral("nwind.mdb")), path(QStringLiteral("libexec/wendle")))
+                  .toStdString());
+}
+
 TEST_F(MdbImportTest, CommandLinePrintsEachTableCopied) {
     m_db.reset();
-    const QString ini = path(QStringLiteral("wendle.ini"));
-    writeAll(ini, QByteArray());  // all defaults
     const QString dbPath = path(QStringLiteral("cli.db"));
-    const QString envPassword = qEnvironmentVariable("WENDLE_DB_PASSWORD");
-    PatchDatabase::create(dbPath,
-                          envPassword.isEmpty() ? Settings(ini).databasePassword() : envPassword);
+    PatchDatabase::create(dbPath, cliPassword());
     const QStringList command = {
-        QStringLiteral("--config"),   ini,
+        QStringLiteral("--config"),   ini(),
         QStringLiteral("--db"),       dbPath,
         QStringLiteral("import-mdb"), fixture(QStringLiteral("nwind.mdb")),
         QStringLiteral("--tables"),   QStringLiteral("Order Details, shippers")};

@@ -58,6 +58,31 @@ TEST_F(ImportDatabase, NotAJetFile) {
     EXPECT_EQ(window->database()->rowCount(table::FullOut), 1);
 }
 
+TEST_F(ImportDatabase, AFileThatCrashesTheReaderLeavesTheWindowUp) {
+    // One byte of the catalog changed: libmdb's catalog reading crashes on it.
+    const QString file = jetFileWithPatchTables();
+    QFile jet(file);
+    ASSERT_TRUE(jet.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(jet.seek(4131));
+    ASSERT_EQ(jet.write("\xff", 1), 1);
+    jet.close();
+    dialogs.answerOpenFile(file);
+    action("mnuImportDatabase")->trigger();
+
+    const auto shown = dialogs.messages();
+    ASSERT_GE(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              QStringLiteral("'%1' could not be read as a Jet database: the reader stopped "
+                             "(segmentation fault) before it had read a table.\r\n\r\n"
+                             "Nothing has been changed.")
+                  .arg(file));
+    EXPECT_EQ(shown[0].icon, Dialogs::Icon::Exclamation);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->database()->rowCount(table::FullOut), 1);
+    EXPECT_EQ(box("txtPatch"), QStringLiteral("KEEP"));
+    EXPECT_EQ(dialogs.busyDepth(), 0);
+}
+
 TEST_F(ImportDatabase, CancelledProgressChangesNothing) {
     dialogs.answerOpenFile(jetFileWithPatchTables());
     dialogs.cancelProgressAt(77);  // when FULL OUT is copied and Loadpatch is next

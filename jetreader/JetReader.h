@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "database/JetFrame.h"
+
+namespace wendle::jetreader {
+
+// What the reader needs from the world around it.
+struct Io {
+    // Sends the frames written so far and clears them.
+    std::function<void(std::string&)> send;
+    // Given the catalog, the indexes of the tables to read, in order; nothing if no answer
+    // came.
+    std::function<std::optional<QList<int>>(const QStringList&)> choose;
+    // The first line libmdb has written (to its standard error or output, or through glib's
+    // log) since the last call; empty if none. Forgets the rest.
+    std::function<QString()> warning;
+};
+
+// Reads a whole Jet file held in memory and writes what it holds as JetFrame frames: the
+// catalog, then the chosen tables. Ends with Done (returns 0) or with a Failure frame (returns
+// 3). libmdb trusts its input: a damaged file can still crash or stall it, which is why this
+// runs in a process of its own.
+int readJet(QByteArrayView bytes, const Io& io);
+
+// Reads the file whole with our own reads, so that a read error, a short read or a file that
+// changes meanwhile is a failure rather than a page libmdb quietly takes as empty.
+// On failure, writes the Failure frame to out and returns nothing.
+std::optional<QByteArray> readWholeFile(const char* path, JetFrameWriter& out);
+
+}  // namespace wendle::jetreader
