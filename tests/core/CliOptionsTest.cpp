@@ -73,6 +73,11 @@ TEST_F(CliOptions, BadGlobalOptionsAreErrors) {
          "wendle-cli: Cannot read '" + folder + "': It is a folder, not a file"},
         {{"--config", fx.iniPath(), "--db", fx.path(), "create", "--force", "--if-missing"},
          "wendle-cli: --force and --if-missing contradict each other"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "list", "--format", "patches", "--output",
+          ""},
+         "wendle-cli: --output was given an empty value"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "check", "--output=", "-"},
+         "wendle-cli: --output was given an empty value"},
     };
     for (const Case& c : cases) {
         const CliResult r = runCli(c.args);
