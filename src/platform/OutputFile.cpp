@@ -68,7 +68,8 @@ OutputFile::OutputFile(const QString& path) : m_path(path) {
 
 // Qt gives the new file the old one's permissions but ignores a failure to, and the file
 // would take the place of the old one readable by its owner alone (or by more people than
-// before). Set them here, where a failure is seen.
+// before). Set them here, where a failure is seen. A file system that keeps no permissions
+// (a FAT stick) shows both files alike, and is asked nothing.
 void OutputFile::keepMode(mode_t oldMode) {
     const mode_t wanted = oldMode & 0777;
     struct stat now {};

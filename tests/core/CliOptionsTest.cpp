@@ -101,6 +101,12 @@ TEST_F(CliOptions, FilesThatAreNotWhatTheyShouldBe) {
                                                                     "ELF\x02\x01\x00\x00",
                                                                     8));
     const QString base = fx.dir() + QLatin1Char('/');
+    const QString huge = base + QStringLiteral("huge.out");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((qint64(1) << 30) + 1));  // sparse: no room taken on the disk
+    }
     struct Case {
         QStringList args;
         QString message;
@@ -127,6 +133,9 @@ TEST_F(CliOptions, FilesThatAreNotWhatTheyShouldBe) {
          "Cannot read '" + base + "no/such.out': Folder '" + base + "no' not found"},
         {{"--config", fx.iniPath(), "--db", fx.path(), "check", fifo},
          "Cannot read '" + fifo + "': Not a regular file (a FIFO)"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "import", huge},
+         "The document '" + huge +
+             "' is larger than 1 GiB, the most the update reads; nothing was imported."},
     };
     for (const Case& c : cases) {
         const CliResult r = runCli(c.args);

@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
+#include <cerrno>
+#include <cstring>
 
 #include "lists/PatchListCheck.h"
 #include "lists/TableLookup.h"
@@ -16,6 +18,7 @@
 #include "platform/TextFile.h"
 #include "platform/gui/frmBlank.h"
 #include "support/DocumentEntries.h"
+#include "support/FaultyDisk.h"
 #include "support/ScratchHome.h"
 #include "support/SwitchFolder.h"
 #include "support/WindowFixture.h"
@@ -270,6 +273,27 @@ TEST_F(SwitchesTest, SavesNeverLandOnAListing) {
     EXPECT_EQ(readFileBytes(alpha), listingBytes);
     EXPECT_EQ(readFileBytes(bravo), listingBytes);
     EXPECT_EQ(names(w), (QStringList{"alpha", "bravo"}));
+}
+
+// A save the disk cannot confirm (its sync fails) is a failure: the old file stays, and the
+// message names the file and the reason.
+TEST_F(SwitchesTest, ASaveTheDiskCannotSyncKeepsTheOldFile) {
+    SwitchesWindow* w = open();
+    const QString summary = fx.dir() + QStringLiteral("/switches.csv");
+    writeFileBytes(summary, "the old summary\r\n");
+    FaultyDisk disk;
+    // The first call gives the new file the old one's permissions; every sync after it fails.
+    disk.armFiles(2, FaultyDisk::Lasting::FromThenOn);
+    dialogs.answerSaveFile(summary);
+    w->mnuSaveSummary->trigger();
+    EXPECT_EQ(disk.fileLog().substr(0, 2), "mf");
+    const auto messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Cannot write '%1': %2")
+                                    .arg(summary, QString::fromLocal8Bit(std::strerror(EIO))));
+    EXPECT_EQ(readFileBytes(summary), QByteArray("the old summary\r\n"));
+    EXPECT_EQ(QDir(fx.dir()).entryList({QStringLiteral("switches.csv*")}),
+              QStringList{"switches.csv"});
 }
 
 TEST_F(SwitchesTest, ChooseFolderIsRemembered) {
