@@ -93,6 +93,13 @@ QString Args::value(const QString& name) const {
 
 QStringList Args::values(const QString& name) const { return given(name); }
 
+QString Args::nonEmptyValue(const QString& name) const {
+    if (flag(name) && value(name).isEmpty()) {
+        throw CliError(name + QStringLiteral(" was given an empty value"));
+    }
+    return value(name);
+}
+
 void write(std::ostream& out, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     out.write(utf8.constData(), utf8.size());
@@ -203,16 +210,8 @@ int dispatch(const QStringList& arguments, std::istream& in, std::ostream& out, 
             write(out, QStringLiteral("wendle-cli " WENDLE_VERSION "\n"));
             return 0;
         }
-        // An empty value, as from an unset shell variable, must not mean the default: that
-        // would be the user's own database.
-        for (const char* name : {"--db", "--config"}) {
-            const QString option = QLatin1String(name);
-            if (global.flag(option) && global.value(option).isEmpty()) {
-                throw CliError(option + QStringLiteral(" was given an empty value"));
-            }
-        }
-        const QString dbPath = global.value(QStringLiteral("--db"));
-        const QString config = global.value(QStringLiteral("--config"));
+        const QString dbPath = global.nonEmptyValue(QStringLiteral("--db"));
+        const QString config = global.nonEmptyValue(QStringLiteral("--config"));
         QStringList args = global.operands();
         if (args.isEmpty()) {
             write(err, topLevelHelp(commands));

@@ -66,6 +66,9 @@ public:
     // The option's value; empty when it was not given.
     QString value(const QString& name) const;
     QStringList values(const QString& name) const;
+    // The same, refusing an empty value: one from an unset shell variable must not quietly
+    // mean the default (the user's own database, standard output).
+    QString nonEmptyValue(const QString& name) const;
     QStringList operands() const { return m_operands; }
 
 private:

@@ -8,7 +8,6 @@
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
 #include "database/Settings.h"
-#include "platform/InputFile.h"
 #include "update/UpdateRun.h"
 
 namespace wendle::cli {
@@ -47,7 +46,7 @@ public:
         // database opens (the key derivation takes as long), and its own error comes first.
         const QString path = operands.first();
         std::future<QByteArray> reading =
-            std::async(std::launch::async, [path] { return InputFile(path).readAll(); });
+            std::async(std::launch::async, [path] { return update::readPatchDocument(path); });
         std::unique_ptr<PatchDatabase> db;
         try {
             db = context.openDatabase();
@@ -79,7 +78,7 @@ public:
         update::UpdateOutcome outcome;
         try {
             if (old) {
-                outcome = update::rebuildOldFullOut(db->db(), document, callbacks);
+                outcome = update::rebuildOldFullOut(db->db(), document, {}, callbacks);
             } else {
                 update::UpdateOptions options;
                 options.supportPageAddress = context.settings.supportPageAddress();
@@ -92,18 +91,8 @@ public:
             throw CliError(e.message() + QStringLiteral(" (the table is unchanged)"));
         }
         if (context.errIsTerminal) {
-            if (!outcome.scan.cutOff) {
-                drawProgress(context.err, document.size(), document.size());
-            }
+            drawProgress(context.err, document.size(), document.size());
             context.err << '\n';
-        }
-        if (outcome.scan.cutOff) {
-            write(context.err,
-                  QStringLiteral("wendle-cli: warning: the document is longer than the update "
-                                 "reads; %1 patch entries were imported and the rest of the "
-                                 "document (%2 lines) was not read\n")
-                      .arg(outcome.recordsStored)
-                      .arg(outcome.scan.unreadLines));
         }
         QString summary =
             QStringLiteral("imported %1 patches into %2, document dated %3")

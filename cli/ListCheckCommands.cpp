@@ -19,6 +19,7 @@
 #include "platform/FixedPath.h"
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
+#include "platform/ProtectedInputs.h"
 #include "platform/TextFile.h"
 
 namespace wendle::cli {
@@ -75,6 +76,12 @@ private:
     std::optional<InputFile> m_file;
 };
 
+// The file --output names; empty for standard output, without the option or for "-".
+QString outputFile(const Args& args) {
+    const QString output = args.nonEmptyValue(QStringLiteral("--output"));
+    return output == QLatin1String("-") ? QString() : output;
+}
+
 // The bytes to FILE, or as they are to standard output.
 void deliver(Context& context, const QString& output, const QByteArray& bytes) {
     if (output.isEmpty()) {
@@ -116,7 +123,7 @@ public:
     }
     int execute(Args& args, Context& context) override {
         const QString format = args.value(QStringLiteral("--format"));
-        const QString output = args.value(QStringLiteral("--output"));
+        const QString output = outputFile(args);
         const SearchOptions options = parseSearchOptions(args);
         if (!args.operands().isEmpty()) {
             throw CliError(QStringLiteral("list takes no operands"));
@@ -176,7 +183,7 @@ public:
     }
     ValueKind operandKind() const override { return ValueKind::File; }
     int execute(Args& args, Context& context) override {
-        const QString output = args.value(QStringLiteral("--output"));
+        const QString output = outputFile(args);
         const bool summary = args.flag(QStringLiteral("--summary"));
         const QString levelCaption = args.value(QStringLiteral("--level"));
         const QStringList listings = args.operands();
@@ -188,6 +195,13 @@ public:
         }
         if (listings.count(QStringLiteral("-")) > 1) {
             throw CliError(QStringLiteral("standard input (-) can be read only once"));
+        }
+        // The report must never take the place of a listing it reports on.
+        ProtectedInputs inputs;
+        for (const QString& listing : listings) {
+            if (listing != QLatin1String("-")) {
+                inputs.add(listing, listingBeingChecked(listing));
+            }
         }
         CheckOptions options;
         if (!levelCaption.isEmpty()) {

@@ -111,7 +111,8 @@ std::vector<Option> filterOptions() {
 
 Option outputOption() {
     return {QStringLiteral("--output"), QStringLiteral("FILE"),
-            QStringLiteral("write to FILE instead of standard output"), ValueKind::File};
+            QStringLiteral("write to FILE instead of standard output ('-': standard output)"),
+            ValueKind::File};
 }
 
 namespace {

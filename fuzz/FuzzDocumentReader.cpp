@@ -51,7 +51,7 @@ std::vector<PatchRecord> reference(std::string_view document) {
     std::vector<PatchRecord> out;
     size_t next = static_cast<size_t>(date.linesPresent);
     auto read = [&]() { return next < lines.size() ? lines[next++] : std::string_view(); };
-    for (int pass = 1; pass <= kMaxPasses && next < lines.size(); ++pass) {
+    while (next < lines.size()) {
         const std::string_view first = read();
         const StatusLine s = classifystatusline(first);
         if (s.kind == LineKind::Skip) {
@@ -90,19 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         requireCells(r.levels);
         records.push_back(r);
     });
-    require(result.passes <= kMaxPasses && result.records <= result.passes);
+    require(result.records <= result.passes);
     require(result.records == static_cast<int>(records.size()));
-    require(result.cutOff == (result.unreadLines > 0));
-    if (!result.cutOff) {
-        require(records == reference(document));
-    }
+    require(records == reference(document));
 
     const ScanResult old = scan.runOld([](const OldPatchRecord& r) {
         require(r.product.isEmpty() || r.product == QLatin1String("NyvoL ") ||
                 r.product == QLatin1String("Nyvo-S") || r.product == QLatin1String("NyvoL Nyvo-S"));
         requireCells(r.levels);
     });
-    require(old.passes <= kMaxPasses);
+    require(old.records <= old.passes);
     require(date.found || old.records == 0);
     return 0;
 }

@@ -15,8 +15,8 @@ void fillDemoDatabase(PatchDatabase& db, const DemoSize& size, const QString& su
     update::rebuildFullOut(db.db(), std::string_view(document.constData(), document.size()),
                            options, {});
     const QByteArray oldDocument = generateOldPatchDocument(size.oldPatches, size.seed);
-    update::rebuildOldFullOut(db.db(),
-                              std::string_view(oldDocument.constData(), oldDocument.size()), {});
+    update::rebuildOldFullOut(
+        db.db(), std::string_view(oldDocument.constData(), oldDocument.size()), {}, {});
 
     Transaction tx(db.db());
     TableWriter loadpatch(db.db(), table::Loadpatch, loadpatchFields());

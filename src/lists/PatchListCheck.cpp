@@ -302,6 +302,10 @@ CheckOutcome checkListing(std::string_view listing, PatchLookup& lookup,
     return outcome;
 }
 
+QString listingBeingChecked(const QString& listingPath) {
+    return QStringLiteral("It is the switch listing '%1' being checked").arg(listingPath);
+}
+
 CheckOutcome checkListingFile(const QString& listingPath, const QString& reportPath,
                               PatchLookup& lookup, const CheckOptions& options) {
     CheckOutcome outcome;

@@ -134,6 +134,9 @@ void feedListing(InputFile& listing, ListingCheck& check);
 CheckOutcome checkListing(std::string_view listing, PatchLookup& lookup,
                           const CheckOptions& options);
 
+// What an output aimed at a listing being checked is told (see ProtectedInputs).
+QString listingBeingChecked(const QString& listingPath);
+
 // The check as the window runs it: reads the listing file and writes the report file, a
 // piece at a time. An unreadable listing or an unwritable report gives up like the failure
 // limit does.

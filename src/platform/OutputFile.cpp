@@ -61,6 +61,28 @@ OutputFile::OutputFile(const QString& path) : m_path(path) {
         m_save.reset();
         throw openFailure(path, FileAccess::Write, reason);
     }
+    if (exists && S_ISREG(st.st_mode)) {
+        keepMode(st.st_mode);
+    }
+}
+
+// Qt gives the new file the old one's permissions but ignores a failure to, and the file
+// would take the place of the old one readable by its owner alone (or by more people than
+// before). Set them here, where a failure is seen. A file system that keeps no permissions
+// (a FAT stick) shows both files alike, and is asked nothing.
+void OutputFile::keepMode(mode_t oldMode) {
+    const mode_t wanted = oldMode & 0777;
+    struct stat now {};
+    if (::fstat(m_save->handle(), &now) == 0 && (now.st_mode & 0777) == wanted) {
+        return;
+    }
+    if (::fchmod(m_save->handle(), wanted) != 0) {
+        const int error = errno;
+        m_save.reset();  // the old file stays
+        throw fileFailure(m_path, FileAccess::Write, fileerr::DeviceIO,
+                          QStringLiteral("Cannot give the new file the old one's permissions: ") +
+                              systemReason(error));
+    }
 }
 
 OutputFile::~OutputFile() = default;  // QSaveFile removes a temporary file not committed
@@ -120,6 +142,14 @@ void OutputFile::commit() {
     refuseWhenDone();
     flushBuffer();
     if (m_save) {
+        // QSaveFile flushes the file to the disk at its commit but ignores whether that
+        // worked: a file whose bytes may never reach the disk must not replace the old one.
+        if (::fsync(m_save->handle()) != 0) {
+            const FileError error = transferFailure(m_path, FileAccess::Write, systemReason(errno));
+            m_save.reset();
+            m_done = true;
+            throw error;
+        }
         if (!m_save->commit()) {
             failWrite();
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -13,7 +15,9 @@ namespace wendle {
 // A file written whole or not at all. The bytes go to a temporary file beside the target,
 // which commit() flushes to the disk and renames over it; until then, and after any
 // failure, the old file stays as it was and no temporary file is left. A link is followed
-// (it stays a link), and a file that is replaced keeps its permissions.
+// (it stays a link), and a file that is replaced keeps its permissions. The new file counts
+// as written only once the system says its bytes are on the disk and its permissions are
+// the old file's; otherwise the old file stays.
 //
 // A FIFO or a character device (a pipe to another program, /dev/null) cannot be replaced;
 // it is written directly. Every file protected by a ProtectedFile is refused.
@@ -39,6 +43,7 @@ private:
     void flushBuffer();
     [[noreturn]] void failWrite();
     void refuseWhenDone() const;
+    void keepMode(mode_t oldMode);
 
     QString m_path;
     std::unique_ptr<QSaveFile> m_save;  // a file that can be replaced

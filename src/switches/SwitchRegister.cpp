@@ -12,6 +12,7 @@
 #include "lists/TableLookup.h"
 #include "platform/FileError.h"
 #include "platform/InputFile.h"
+#include "platform/ProtectedInputs.h"
 #include "update/ChangeSet.h"
 
 namespace wendle::switches {
@@ -285,5 +286,19 @@ CheckOutcome SwitchRegister::report(const QString& listingPath) {
 }
 
 bool writing(const Database& db) { return sqlite3_get_autocommit(db.handle()) == 0; }
+
+void protectListings(ProtectedInputs& inputs, const QString& folder) {
+    std::vector<SwitchListing> listings;
+    try {
+        listings = listingsIn(folder);
+    } catch (const FileError&) {
+        return;
+    }
+    for (const SwitchListing& listing : listings) {
+        inputs.add(listing.path,
+                   QStringLiteral("It is the switch listing '%1' of the folder of switch listings")
+                       .arg(QDir::toNativeSeparators(listing.path)));
+    }
+}
 
 }  // namespace wendle::switches

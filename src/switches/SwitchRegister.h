@@ -15,6 +15,7 @@
 namespace wendle {
 
 class Database;
+class ProtectedInputs;
 class TableLookup;
 
 namespace switches {
@@ -123,6 +124,11 @@ bool writing(const Database& db);
 // The listing of the switch with that name, or that file name; throws Error when there is
 // none, or when several files give the name.
 const SwitchListing& listingNamed(const std::vector<SwitchListing>& listings, const QString& name);
+
+// Guards every listing of the folder, as it stands now, against an output (ProtectedInputs):
+// a report saved over a listing would lose the switch. A folder that cannot be read holds
+// nothing to guard.
+void protectListings(ProtectedInputs& inputs, const QString& folder);
 
 }  // namespace switches
 }  // namespace wendle

@@ -78,23 +78,8 @@ std::string_view DocumentScan::readLine(int& missing) {
     return line;
 }
 
-int DocumentScan::countRemainingLines() const {
-    int lines = 0;
-    for (size_t pos = m_position; pos < m_document.size(); pos = lineAt(m_document, pos).next) {
-        ++lines;
-    }
-    return lines;
-}
-
 bool DocumentScan::nextEntry(ScanEntry& entry) {
     while (!m_finished) {
-        if (m_result.passes == kMaxPasses) {
-            // The bound was reached; say so rather than pretend the document ended here.
-            m_result.unreadLines = countRemainingLines();
-            m_result.cutOff = m_result.unreadLines > 0;
-            m_finished = true;
-            break;
-        }
         const int pass = ++m_result.passes;
         // The count is shown before the end test, as the user saw it: a document that ends
         // during pass 100 still shows 100.

@@ -13,9 +13,10 @@
 // is the whole file's bytes; lines end in CR LF, a lone LF or a lone CR.
 namespace wendle::update {
 
-inline constexpr int kMaxPasses = 100000;
 inline constexpr int kProgressInterval = 100;
 
+// The whole document is read: the pass count is bounded only by its lines, which the update
+// keeps below 2^31 by refusing a document over 1 GiB.
 struct ScanResult {
     int passes = 0;          // passes begun, including the one that found the end
     int records = 0;         // records handed to the caller
@@ -26,10 +27,6 @@ struct ScanResult {
     // Lines read past the end of the document: by the header of a short document without a
     // date line, a short entry or a short "Patch  Overall" block. The run reports them.
     int missingLines = 0;
-    // The pass bound was reached before the end of the document; unreadLines lines were
-    // left unread and produced nothing.
-    bool cutOff = false;
-    int unreadLines = 0;
 };
 
 // One entry handed over: its four lines, and whether it carries a replacement.
@@ -65,8 +62,8 @@ public:
 
     // Called with the pass count at passes 100, 200, 300, ... while entries are asked for.
     void setProgress(ProgressFn progress) { m_progress = std::move(progress); }
-    // The next imported entry in document order; false at the end of the document or of the
-    // passes. The old document without a date line has none.
+    // The next imported entry in document order; false at the end of the document. The old
+    // document without a date line has none.
     bool nextEntry(ScanEntry& entry);
     // What the reading came to so far; final once nextEntry has said false.
     const ScanResult& result() const { return m_result; }
@@ -90,7 +87,6 @@ private:
     bool atEnd() const { return m_position >= m_document.size(); }
     // The next line, or an empty one (counted as missing) at the end of the document.
     std::string_view readLine(int& missing);
-    int countRemainingLines() const;
 
     std::string_view m_document;
     size_t m_position = 0;

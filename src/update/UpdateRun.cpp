@@ -1,10 +1,13 @@
 #include "update/UpdateRun.h"
 
+#include <QLocale>
+
 #include "database/DbError.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "database/TableRewrite.h"
 #include "database/TableWriter.h"
+#include "platform/InputFile.h"
 #include "update/ChangeTracker.h"
 #include "update/DocumentReader.h"
 #include "update/RowsAhead.h"
@@ -98,7 +101,7 @@ RowsAhead::Progress rowProgress(const UpdateCallbacks& callbacks, size_t documen
 // stores the change set, all in one transaction.
 UpdateOutcome rebuildInTransaction(Database& db, DocumentScan& scan, size_t documentSize,
                                    const Target& target, const RowValues& summary,
-                                   const UpdateCallbacks& callbacks) {
+                                   const UpdateOptions& options, const UpdateCallbacks& callbacks) {
     // The entries are read and built meanwhile, from the start.
     RowsAhead rows(scan, [kind = scan.kind()](const ScanEntry& entry, RowValues& row) {
         entryRow(kind, entry, row);
@@ -133,7 +136,11 @@ UpdateOutcome rebuildInTransaction(Database& db, DocumentScan& scan, size_t docu
     UpdateOutcome outcome;
     outcome.date = scan.date();
     const RowsAhead::Progress progress = rowProgress(callbacks, documentSize);
+    int entries = 0;
     while (const RowValues* row = rows.next(progress)) {
+        if (++entries > options.maxEntries) {
+            throw DocumentTooLarge::entries(options.maxEntries);  // rolls the run back
+        }
         outcome.recordsStored += put(*row) ? 1 : 0;
     }
     outcome.scan = rows.result();
@@ -154,15 +161,45 @@ UpdateOutcome rebuildInTransaction(Database& db, DocumentScan& scan, size_t docu
 }
 
 UpdateOutcome rebuild(Database& db, DocumentScan& scan, size_t documentSize, const Target& target,
-                      const RowValues& summary, const UpdateCallbacks& callbacks) {
+                      const RowValues& summary, const UpdateOptions& options,
+                      const UpdateCallbacks& callbacks) {
     try {
-        return rebuildInTransaction(db, scan, documentSize, target, summary, callbacks);
+        return rebuildInTransaction(db, scan, documentSize, target, summary, options, callbacks);
     } catch (const DbError& e) {
         throw UpdateFailed(e);  // the transaction is rolled back by now
     }
 }
 
+// 10000000 as "10,000,000", whatever the user's locale.
+QString grouped(qint64 number) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(number);
+}
+
 }  // namespace
+
+DocumentTooLarge DocumentTooLarge::bytes(const QString& path, qint64 limit) {
+    const QString size = limit % (qint64(1) << 30) == 0
+                             ? QStringLiteral("%1 GiB").arg(limit >> 30)
+                             : QStringLiteral("%1 bytes").arg(grouped(limit));
+    return DocumentTooLarge(
+        QStringLiteral("The document '%1' is larger than %2, the most the update reads; "
+                       "nothing was imported.")
+            .arg(path, size));
+}
+
+DocumentTooLarge DocumentTooLarge::entries(int limit) {
+    return DocumentTooLarge(QStringLiteral("The document holds more than %1 patch entries, the "
+                                           "most the update takes; nothing was imported.")
+                                .arg(grouped(limit)));
+}
+
+QByteArray readPatchDocument(const QString& path) {
+    InputFile file(path);
+    if (file.size() > kMaxDocumentBytes) {
+        throw DocumentTooLarge::bytes(path, kMaxDocumentBytes);
+    }
+    return file.readAll();
+}
 
 UpdateFailed::UpdateFailed(const DbError& cause)
     : UpdateAborted(QStringLiteral("The update did not happen: %1.").arg(cause.message()),
@@ -176,11 +213,11 @@ UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const Upda
     fullOutValues(buildSummaryRecord(scan.date(), options.today, options.supportPageAddress),
                   summary);
     return rebuild(db, scan, document.size(), {table::FullOut, fullOutFields(), true}, summary,
-                   callbacks);
+                   options, callbacks);
 }
 
 UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
-                                const UpdateCallbacks& callbacks) {
+                                const UpdateOptions& options, const UpdateCallbacks& callbacks) {
     DocumentScan scan(document, DocumentScan::Kind::Old);
     if (!scan.date().found) {
         throw UpdateAborted(QStringLiteral(
@@ -189,7 +226,7 @@ UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
     RowValues summary;
     oldFullOutValues(buildOldSummaryRecord(scan.date()), summary);
     return rebuild(db, scan, document.size(), {table::OldFullOut, oldFullOutFields(), false},
-                   summary, callbacks);
+                   summary, options, callbacks);
 }
 
 }  // namespace wendle::update

@@ -46,10 +46,31 @@ public:
               QStringLiteral("The document holds no patch entries; nothing was imported.")) {}
 };
 
+// The guard against runaway input (a wrong file, a device's output): the update reads the
+// whole document, but refuses one larger than this, or one with more patch entries than
+// this, whole, leaving the table as it was. The largest real document is far below both.
+inline constexpr qint64 kMaxDocumentBytes = qint64(1) << 30;
+inline constexpr int kMaxEntries = 10'000'000;
+
+// The document is over one of the limits above; nothing was imported.
+class DocumentTooLarge : public UpdateAborted {
+public:
+    static DocumentTooLarge bytes(const QString& path, qint64 limit);
+    static DocumentTooLarge entries(int limit);
+
+private:
+    using UpdateAborted::UpdateAborted;
+};
+
 struct UpdateOptions {
     QDate today = QDate::currentDate();
     QString supportPageAddress;
+    int maxEntries = kMaxEntries;
 };
+
+// The whole patch document at path, refusing one over kMaxDocumentBytes before reading it.
+// Throws FileError (naming the file) or DocumentTooLarge.
+QByteArray readPatchDocument(const QString& path);
 
 // How many errors a run passes over before it gives up, in the window and on the command line.
 inline constexpr int kErrorsPassedOver = 5;
@@ -78,14 +99,17 @@ struct UpdateOutcome {
 // Rows equal to the row already at their place are left as they are. Runs in one
 // transaction, so a failure, an abort or a killed process leaves both tables whole. A failed
 // step is passed to callbacks.error, unless the engine has ended the transaction with it:
-// then the run stops at once. Throws UpdateFailed, UpdateAborted or NoPatchEntries.
+// then the run stops at once. The whole document is read; one with more entries than
+// options.maxEntries is refused. Throws UpdateFailed, UpdateAborted, NoPatchEntries or
+// DocumentTooLarge.
 UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
                              const UpdateCallbacks& callbacks);
 
-// The same for OLD FULL OUT from an old-levels document, without a change set. A document
-// without a date line imports nothing: UpdateAborted, table untouched.
+// The same for OLD FULL OUT from an old-levels document, without a change set (of the
+// options only the entry limit counts). A document without a date line imports nothing:
+// UpdateAborted, table untouched.
 UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
-                                const UpdateCallbacks& callbacks);
+                                const UpdateOptions& options, const UpdateCallbacks& callbacks);
 
 // The message the old platform gave for a line read past the end of a file.
 inline const QString kInputPastEnd = QStringLiteral("Input past end of file");

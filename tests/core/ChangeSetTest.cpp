@@ -268,7 +268,7 @@ TEST(UpdateRefusal, DocumentsWithoutEntriesChangeNothing) {
         const QStringList current = tableText(fx.db().db(), table::FullOut);
         const QStringList old = tableText(fx.db().db(), table::OldFullOut);
         EXPECT_THROW(import(fx, doc), update::NoPatchEntries) << what;
-        EXPECT_THROW(update::rebuildOldFullOut(fx.db().db(), doc, {}), update::UpdateAborted)
+        EXPECT_THROW(update::rebuildOldFullOut(fx.db().db(), doc, {}, {}), update::UpdateAborted)
             << what;
         EXPECT_EQ(tableText(fx.db().db(), table::FullOut), current) << what;
         EXPECT_EQ(tableText(fx.db().db(), table::OldFullOut), old) << what;

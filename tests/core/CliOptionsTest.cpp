@@ -73,6 +73,11 @@ TEST_F(CliOptions, BadGlobalOptionsAreErrors) {
          "wendle-cli: Cannot read '" + folder + "': It is a folder, not a file"},
         {{"--config", fx.iniPath(), "--db", fx.path(), "create", "--force", "--if-missing"},
          "wendle-cli: --force and --if-missing contradict each other"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "list", "--format", "patches", "--output",
+          ""},
+         "wendle-cli: --output was given an empty value"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "check", "--output=", "-"},
+         "wendle-cli: --output was given an empty value"},
     };
     for (const Case& c : cases) {
         const CliResult r = runCli(c.args);
@@ -96,6 +101,12 @@ TEST_F(CliOptions, FilesThatAreNotWhatTheyShouldBe) {
                                                                     "ELF\x02\x01\x00\x00",
                                                                     8));
     const QString base = fx.dir() + QLatin1Char('/');
+    const QString huge = base + QStringLiteral("huge.out");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((qint64(1) << 30) + 1));  // sparse: no room taken on the disk
+    }
     struct Case {
         QStringList args;
         QString message;
@@ -122,6 +133,9 @@ TEST_F(CliOptions, FilesThatAreNotWhatTheyShouldBe) {
          "Cannot read '" + base + "no/such.out': Folder '" + base + "no' not found"},
         {{"--config", fx.iniPath(), "--db", fx.path(), "check", fifo},
          "Cannot read '" + fifo + "': Not a regular file (a FIFO)"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "import", huge},
+         "The document '" + huge +
+             "' is larger than 1 GiB, the most the update reads; nothing was imported."},
     };
     for (const Case& c : cases) {
         const CliResult r = runCli(c.args);

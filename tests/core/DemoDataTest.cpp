@@ -33,7 +33,6 @@ TEST(DemoData, DocumentReadsBackEntryForEntry) {
         ASSERT_TRUE(scan.date().found);
         EXPECT_EQ(scan.date().date.size(), 8);
         EXPECT_EQ(records.size(), size_t(entries));
-        EXPECT_FALSE(result.cutOff);
         EXPECT_EQ(result.shortEntries, 0);
         EXPECT_EQ(result.missingLines, 0);
 

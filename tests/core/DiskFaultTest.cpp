@@ -3,17 +3,21 @@
 // as a run without the fault leaves it, and say which.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "database/PatchDatabase.h"
 #include "database/Sqlite.h"
 #include "demo/DemoData.h"
+#include "platform/TextFile.h"
 #include "support/CliRun.h"
 #include "support/FaultyDisk.h"
 
@@ -323,6 +327,85 @@ TEST_F(DiskFault, CreateANewDatabase) {
     bench.save();  // no database at all
     sweep({QStringLiteral("create")}, QStringLiteral("ERROR #{code}: '") + bench.db() +
                                           QStringLiteral("' was not created: {reason}."));
+}
+
+// The files written beside the engine: a list or report takes the old file's place only once
+// the system says its bytes are on the disk and it has the old file's permissions. Each call
+// that syncs the new file or sets its permissions fails in turn, once and from then on: the
+// command either did it all (the new bytes, the old permissions, not a word) or nothing (the
+// old file as it was, status 2, the file and the reason named), and leaves no other file.
+TEST_F(DiskFault, OutputFiles) {
+    previousDocuments(12);
+    const QString listing = bench.write(QStringLiteral("switch.lis"), "00101  1 A  x\r\n");
+    const QString output = bench.file(QStringLiteral("kept.txt"));
+    const QByteArray oldBytes = "an old list\r\n";
+    const auto putBack = [&] {
+        bench.write(QStringLiteral("kept.txt"), oldBytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(output).constData(), 0640), 0);
+    };
+    const auto mode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(output).constData(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    const auto reasonFor = [](char call) {
+        return call == 'm'
+                   ? QStringLiteral("Cannot give the new file the old one's permissions: ") +
+                         QString::fromLocal8Bit(std::strerror(EPERM))
+                   : QString::fromLocal8Bit(std::strerror(EIO));
+    };
+    for (const QStringList& command :
+         {QStringList{"list", "--format", "patches", "--output", output},
+          QStringList{"check", listing, "--output", output}}) {
+        SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
+        putBack();
+        const mode_t oldMode = mode();
+        disk.armFiles(0);
+        const CliResult clean = bench.run(command);
+        const std::string calls = disk.fileLog();
+        ASSERT_LE(clean.status, 1) << clean.err;
+        const QByteArray newBytes = readFileBytes(output);
+        ASSERT_NE(newBytes, oldBytes);
+        ASSERT_NE(calls.find_first_of("fa"), std::string::npos) << calls;
+        ASSERT_NE(calls.find('m'), std::string::npos) << calls;
+        putBack();
+        const std::vector<std::string> filesBefore = bench.files();
+
+        for (int n = 1; n <= static_cast<int>(calls.size()); ++n) {
+            for (const auto lasting :
+                 {FaultyDisk::Lasting::Once, FaultyDisk::Lasting::FromThenOn}) {
+                const std::string at =
+                    "call " + std::to_string(n) + " of " + calls +
+                    (lasting == FaultyDisk::Lasting::Once ? ", once" : ", from then on");
+                putBack();
+                disk.armFiles(n, lasting);
+                const CliResult r = bench.run(command);
+                const int failures = disk.filesFailed();
+                disk.armFiles(0);
+                ASSERT_GE(failures, 1) << at;
+                EXPECT_EQ(mode(), oldMode) << at;
+                EXPECT_EQ(bench.files(), filesBefore) << at;
+                if (r.status == clean.status) {
+                    EXPECT_EQ(readFileBytes(output), newBytes) << at;
+                    EXPECT_EQ(r.err, "") << at;
+                } else {
+                    EXPECT_EQ(r.status, 2) << at;
+                    EXPECT_EQ(readFileBytes(output), oldBytes) << at;
+                    EXPECT_EQ(r.err, ("wendle-cli: Cannot write '" + output +
+                                      "': " + reasonFor(calls[static_cast<size_t>(n) - 1]) + "\n")
+                                         .toStdString())
+                        << at;
+                }
+                // The first sync is the one that says whether the bytes are on the disk.
+                if (n == static_cast<int>(calls.find_first_of("fa")) + 1) {
+                    EXPECT_EQ(r.status, 2) << at << ": a file never synced was reported written";
+                }
+                if (::testing::Test::HasFailure()) {
+                    return;
+                }
+            }
+        }
+    }
 }
 
 // Which failures inside a transaction say it has ended: those the engine answers by rolling

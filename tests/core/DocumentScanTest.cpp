@@ -76,7 +76,6 @@ TEST(DocumentScan, HandsOverEntriesInDocumentOrder) {
     EXPECT_EQ(c.result.records, 3);
     EXPECT_EQ(c.result.shortEntries, 0);
     EXPECT_EQ(c.result.missingLines, 0);
-    EXPECT_FALSE(c.result.cutOff);
 }
 
 TEST(DocumentScan, EntryLinesAreNeverExaminedAsStatusLines) {
@@ -177,35 +176,21 @@ TEST(DocumentScan, ProgressCountsPassesNotLines) {
     EXPECT_EQ(c.records.size(), 150u);
 }
 
-TEST(DocumentScan, StopsAtTheHundredThousandthPassAndSaysSo) {
+// The whole document is read, however long: a patch missing from the table would let
+// every check pass over it.
+TEST(DocumentScan, ReadsPastTheHundredThousandthPassToTheEnd) {
+    constexpr int kPasses = 250000;
     std::string document = kDateLine + "\r\n";
-    for (int i = 0; i < kMaxPasses - 1; ++i) {
+    for (int i = 0; i < kPasses - 1; ++i) {
         document += "-\r\n";
     }
-    // The bound falls on this entry's status line: it is still read whole.
-    for (const std::string& line : entry("999", "RELEASED", 9, "Last read")) {
+    for (const std::string& line : entry("999", "RELEASED", 9, "Last")) {
         document += line + "\r\n";
     }
-    for (const std::string& line : entry("1000", "RELEASED", 9, "Never read")) {
-        document += line + "\r\n";
-    }
-    document += "-\r\n";
     const Collected c = scan(document);
     EXPECT_EQ(numbers(c.records), qs({"999"}));
-    EXPECT_EQ(c.result.passes, kMaxPasses);
-    EXPECT_TRUE(c.result.cutOff);
-    EXPECT_EQ(c.result.unreadLines, 5);
-    EXPECT_EQ(c.progress.size(), size_t(kMaxPasses / kProgressInterval));
-}
-
-TEST(DocumentScan, ADocumentEndingAtTheBoundIsNotCutOff) {
-    std::string document = kDateLine + "\r\n";
-    for (int i = 0; i < kMaxPasses; ++i) {
-        document += "-\r\n";
-    }
-    const Collected c = scan(document);
-    EXPECT_FALSE(c.result.cutOff);
-    EXPECT_EQ(c.result.unreadLines, 0);
+    EXPECT_EQ(c.result.passes, kPasses);
+    EXPECT_EQ(c.progress.size(), size_t(kPasses / kProgressInterval));
 }
 
 TEST(DocumentScan, OldDocumentDropsExportEntries) {

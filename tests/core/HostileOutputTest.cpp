@@ -239,6 +239,43 @@ TEST_F(HostileOutput, RefusedOrFailedOutputLeavesEveryFileAsItWas) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// A report never takes the place of a listing it reports on, under any name that leads to
+// the listing; the message names both.
+TEST_F(HostileOutput, AReportNeverReplacesAListingItChecks) {
+    const QString other = put(QStringLiteral("other.lis"), "00102  1 A  x\r\n");
+    ASSERT_TRUE(QFile::link(listing, path("listing-link")));
+    ASSERT_EQ(::link(QFile::encodeName(listing).constData(),
+                     QFile::encodeName(path("listing-hard")).constData()),
+              0);
+    struct Case {
+        QStringList args;
+        QString output;
+        QString input;
+    };
+    const std::vector<Case> cases = {
+        {{"check", listing}, listing, listing},
+        {{"check", listing}, path("listing-link"), listing},
+        {{"check", listing}, path("listing-hard"), listing},
+        {{"check", path("listing-link")}, listing, path("listing-link")},
+        {{"check", "--summary", other, listing}, listing, listing},
+        {{"check", "--summary", other, listing}, other, other},
+    };
+    for (const Case& c : cases) {
+        const QStringList args = QStringList(c.args) << QStringLiteral("--output") << c.output;
+        const std::string what = args.join(' ').toStdString();
+        const Snapshot before = snapshot(dir);
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.err.toStdString(),
+                  QStringLiteral("wendle-cli: Cannot write '%1': It is the switch listing '%2' "
+                                 "being checked\n")
+                      .arg(c.output, c.input)
+                      .toStdString())
+            << what;
+        EXPECT_TRUE(snapshot(dir) == before) << what;
+    }
+}
+
 // A link is followed, as other programs follow it: the file it leads to gets the new bytes
 // and keeps its permissions, and the link stays a link.
 TEST_F(HostileOutput, ThroughALinkTheFileItLeadsToIsReplaced) {

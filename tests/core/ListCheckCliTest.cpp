@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <sstream>
 
@@ -122,6 +123,36 @@ TEST_F(ListCheckCli, CheckReportAndExitStatus) {
         EXPECT_EQ(bad.status, 2) << e.join(' ').toStdString();
         EXPECT_EQ(bad.err.rfind("wendle-cli: ", 0), 0u) << bad.err;
     }
+}
+
+// "-" is standard output, as for every other program; a file of that name is "./-".
+TEST_F(ListCheckCli, OutputDashIsStandardOutput) {
+    const QString clean = file("clean.lis", "00101  2 A  x\r\n");
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(fx.dir()));
+    struct Case {
+        QStringList args;
+        QByteArray out;
+    };
+    const std::vector<Case> cases = {
+        {{"list", "--format", "patches", "--text", "fault", "--output", "-"}, "101\r\n"},
+        {{"check", clean, "--output", "-"}, header() + "101 2 A OK\r\n"},
+        {{"check", "--summary", clean, "--output=-"},
+         "listing\tpatch lines\tOK\tupdate\twithdrawn\thigher issue\n" + clean.toUtf8() +
+             "\t1\t1\t0\t0\t0\n"},
+    };
+    for (const Case& c : cases) {
+        const CliBytes r = run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(fx.dir() + QStringLiteral("/-")));
+    }
+    const CliBytes named =
+        run({"list", "--format", "patches", "--text", "fault", "--output", "./-"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(named.out.isEmpty());
+    EXPECT_EQ(readFileBytes(fx.dir() + QStringLiteral("/-")), QByteArray("101\r\n"));
+    ASSERT_TRUE(QDir::setCurrent(was));
 }
 
 TEST_F(ListCheckCli, SummaryOverSeveralListings) {

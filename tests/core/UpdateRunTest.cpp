@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <stdexcept>
@@ -88,19 +89,87 @@ TEST(UpdateRun, LinesWithoutEntriesAreRefused) {
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("KEEP|1|A| |RELEASED|")));
 }
 
-TEST(UpdateRun, CutOffAtTheHundredThousandthPass) {
+// A patch past the old 100,000-pass bound is imported like any other: a table missing it
+// would let every check pass over it.
+TEST(UpdateRun, ReadsTheWholeDocument) {
     FixtureDb fx;
     std::vector<std::string> lines{kDateLine};
     for (const std::string n : {"100", "200"}) {
         const auto e = entry(n, "Fault " + n);
         lines.insert(lines.end(), e.begin(), e.end());
     }
-    // Every pass reads one line of these; the last ten are never reached.
-    lines.insert(lines.end(), update::kMaxPasses - 2 + 10, "no entry");
+    lines.insert(lines.end(), 150000, "no entry");
+    const auto last = entry("300", "Far down the document");
+    lines.insert(lines.end(), last.begin(), last.end());
     const auto outcome = update::rebuildFullOut(fx.db().db(), joined(lines), options(), {});
-    EXPECT_TRUE(outcome.scan.cutOff);
-    EXPECT_EQ(outcome.scan.unreadLines, 10);
-    EXPECT_EQ(outcome.recordsStored, 2);
+    EXPECT_EQ(outcome.recordsStored, 3);
+    const QStringList rows = tableText(fx.db().db(), table::FullOut);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[3].startsWith(QStringLiteral("300|"))) << rows[3].toStdString();
+}
+
+// Runaway input is refused whole: the table stays as it was, and the message names the limit.
+TEST(UpdateRun, MoreEntriesThanTheLimitAreRefusedWhole) {
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "old document" : "current document");
+        const QString table = old ? table::OldFullOut : table::FullOut;
+        const QByteArray doc =
+            old ? demo::generateOldPatchDocument(12, 7) : demo::generatePatchDocument(12, 7);
+        const auto rebuild = [&](Database& db, const update::UpdateOptions& o) {
+            const std::string_view text(doc.constData(), static_cast<size_t>(doc.size()));
+            return old ? update::rebuildOldFullOut(db, text, o, {})
+                       : update::rebuildFullOut(db, text, o, {});
+        };
+        // The old document drops its export entries: the limit counts the imported ones.
+        int entries = 0;
+        {
+            FixtureDb probe;
+            entries = rebuild(probe.db().db(), options()).recordsStored;
+        }
+        for (const int limit : {entries, entries - 1}) {
+            FixtureDb fx;
+            fx.add(table, {{field::PatchNumber, "KEEP"}, {field::Description, "kept"}});
+            const QStringList before = tableText(fx.db().db(), table);
+            update::UpdateOptions limited = options();
+            limited.maxEntries = limit;
+            if (limit == entries) {
+                EXPECT_EQ(rebuild(fx.db().db(), limited).recordsStored, entries);
+                continue;
+            }
+            try {
+                rebuild(fx.db().db(), limited);
+                ADD_FAILURE() << "not refused";
+            } catch (const update::DocumentTooLarge& e) {
+                EXPECT_EQ(e.message(),
+                          QStringLiteral("The document holds more than %1 patch entries, the "
+                                         "most the update takes; nothing was imported.")
+                              .arg(limit));
+            }
+            EXPECT_EQ(tableText(fx.db().db(), table), before);
+        }
+    }
+    EXPECT_EQ(update::DocumentTooLarge::entries(update::kMaxEntries).message(),
+              QStringLiteral("The document holds more than 10,000,000 patch entries, the most "
+                             "the update takes; nothing was imported."));
+}
+
+// A document over 1 GiB is refused before a byte of it is read. (A sparse file: it takes no
+// room on the disk.)
+TEST(UpdateRun, ADocumentOverOneGibIsRefusedUnread) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.out"));
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(update::kMaxDocumentBytes + 1));
+    huge.close();
+    try {
+        update::readPatchDocument(path);
+        ADD_FAILURE() << "not refused";
+    } catch (const update::DocumentTooLarge& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The document '%1' is larger than 1 GiB, the most "
+                                              "the update reads; nothing was imported.")
+                                   .arg(path));
+    }
 }
 
 TEST(UpdateRun, EndingTheRunOnAnErrorKeepsTheOldTable) {
@@ -186,15 +255,15 @@ TEST(UpdateRun, OldDocumentWithoutDateLeavesItsTableUntouched) {
     FixtureDb fx;
     fx.add(table::OldFullOut, {{field::PatchNumber, "OLD"}, {field::Description, "kept"}});
     const std::string doc = joined({"no date", "here", "at", "all", "more"});
-    EXPECT_THROW(update::rebuildOldFullOut(fx.db().db(), doc, {}), update::UpdateAborted);
+    EXPECT_THROW(update::rebuildOldFullOut(fx.db().db(), doc, {}, {}), update::UpdateAborted);
     EXPECT_EQ(fx.db().rowCount(table::OldFullOut), 1);
 }
 
 TEST(UpdateRun, OldDocumentRebuildsItsTable) {
     FixtureDb fx;
     const QByteArray doc = demo::generateOldPatchDocument(40, 7);
-    const auto outcome =
-        update::rebuildOldFullOut(fx.db().db(), std::string_view(doc.constData(), doc.size()), {});
+    const auto outcome = update::rebuildOldFullOut(
+        fx.db().db(), std::string_view(doc.constData(), doc.size()), {}, {});
     EXPECT_GT(outcome.recordsStored, 20);
     EXPECT_EQ(fx.db().rowCount(table::OldFullOut), outcome.recordsStored + 1);
     EXPECT_TRUE(tableText(fx.db().db(), table::OldFullOut)

@@ -145,6 +145,32 @@ TEST_F(CheckWindow, AReportThatWouldLandOnTheDatabaseIsRefused) {
     EXPECT_EQ(reportWindow(), nullptr);
 }
 
+// A listing saved as the report's file (or linked to it) would be replaced by its own
+// report: the check never begins, and names both.
+TEST_F(CheckWindow, AReportThatWouldReplaceTheListingIsRefused) {
+    const QByteArray bytes = "00101  2 A  x\r\n";
+    const QString elsewhere = listing(QStringLiteral("switch.lis"), bytes);
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "the report's file");
+        QFile::remove(report());
+        const QString chosen = linked ? elsewhere : listing(QStringLiteral("patchlst.txt"), bytes);
+        if (linked) {
+            ASSERT_TRUE(QFile::link(elsewhere, report()));
+        }
+        dialogs.clear();
+        dialogs.answerOpenFile(chosen);
+        window->mnuCheckPatch->trigger();
+        const auto shown = dialogs.messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text,
+                  QStringLiteral("Cannot write '%1': It is the switch listing '%2' being checked")
+                      .arg(report(), chosen));
+        EXPECT_EQ(readFileBytes(chosen), bytes);
+        EXPECT_FALSE(window->mnuCheckPatch->isChecked());
+        EXPECT_EQ(reportWindow(), nullptr);
+    }
+}
+
 TEST_F(CheckWindow, TheLevelItemAddsTheMissingRecommendedPatches) {
     QStringList file;
     for (QAction* a : window->findChild<QMenu*>(QStringLiteral("mnuFile"))->actions()) {

@@ -122,6 +122,12 @@ TEST_F(FirstStartTest, ADocumentThatCannotBeImportedMakesNothing) {
     const QString empty = file(QStringLiteral("empty.out"), QByteArray());
     const QString missing = fx.dir() + QStringLiteral("/absent.out");
     const QString document = file(QStringLiteral("full.out"), demo::generatePatchDocument(250, 3));
+    const QString huge = fx.dir() + QStringLiteral("/huge.out");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((qint64(1) << 30) + 1));  // sparse: no room taken on the disk
+    }
     const std::vector<Case> cases = {
         {"cancelled dialog", QString(), QString()},
         {"missing file", missing, "Cannot read '" + missing + "': File not found"},
@@ -129,6 +135,9 @@ TEST_F(FirstStartTest, ADocumentThatCannotBeImportedMakesNothing) {
          QStringLiteral("The document holds no patch entries; nothing was imported.\r\n\r\nNo "
                         "database has been made.")},
         {"stopped at its progress", document, QString(), 1},
+        {"over the size limit", huge,
+         "The document '" + huge +
+             "' is larger than 1 GiB, the most the update reads; nothing was imported."},
     };
     for (const Case& c : cases) {
         dialogs.clear();

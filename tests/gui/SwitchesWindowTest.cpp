@@ -1,3 +1,6 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -5,6 +8,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
+#include <cerrno>
+#include <cstring>
 
 #include "lists/PatchListCheck.h"
 #include "lists/TableLookup.h"
@@ -13,6 +18,7 @@
 #include "platform/TextFile.h"
 #include "platform/gui/frmBlank.h"
 #include "support/DocumentEntries.h"
+#include "support/FaultyDisk.h"
 #include "support/ScratchHome.h"
 #include "support/SwitchFolder.h"
 #include "support/WindowFixture.h"
@@ -235,6 +241,84 @@ TEST_F(SwitchesTest, SaveReportAndSummary) {
     w->mnuSaveSummary->trigger();
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_TRUE(dialogs.messages().back().text.contains(QStringLiteral("x.csv")));
+}
+
+// With the listings in the home folder, Save proposes the Documents folder; no save replaces
+// a listing, under any name, and the message names both files.
+TEST_F(SwitchesTest, SavesNeverLandOnAListing) {
+    const QString listings = QDir::homePath();
+    switchfolder::writeListing(listings, QStringLiteral("alpha.txt"),
+                               switchfolder::patchLine("  101", "02"));
+    switchfolder::writeListing(listings, QStringLiteral("bravo.txt"),
+                               switchfolder::patchLine("  101", "02"));
+    const QString alpha = listings + QStringLiteral("/alpha.txt");
+    const QString bravo = listings + QStringLiteral("/bravo.txt");
+    ASSERT_TRUE(QFile::link(bravo, fx.dir() + QStringLiteral("/bravo-link")));
+    const QByteArray listingBytes = readFileBytes(alpha);
+    SwitchesWindow* w = open();
+    dialogs.answerFolder(listings);
+    w->mnuChooseFolder->trigger();
+    ASSERT_EQ(names(w), (QStringList{"alpha", "bravo"}));
+    select(w, QStringLiteral("alpha"));
+
+    // No Documents folder: not the home folder either, where the listings are.
+    w->mnuSaveReport->trigger();
+    w->mnuSaveSummary->trigger();
+    for (const auto& asked : {dialogs.shown().rbegin()[1], dialogs.shown().back()}) {
+        ASSERT_EQ(asked.kind, ScriptedDialogs::Shown::SaveFile);
+        EXPECT_NE(QFileInfo(asked.defaultText).absolutePath(), listings)
+            << asked.defaultText.toStdString();
+    }
+    ASSERT_TRUE(QDir(listings).mkdir(QStringLiteral("Documents")));
+    w->mnuSaveReport->trigger();
+    EXPECT_EQ(dialogs.shown().back().defaultText,
+              listings + QStringLiteral("/Documents/alpha.txt"));
+    w->mnuSaveSummary->trigger();
+    EXPECT_EQ(dialogs.shown().back().defaultText,
+              listings + QStringLiteral("/Documents/switches.csv"));
+
+    struct Case {
+        QAction* item;
+        QString target;
+        QString listing;
+    };
+    for (const Case& c :
+         {Case{w->mnuSaveReport, alpha, alpha}, Case{w->mnuSaveReport, bravo, bravo},
+          Case{w->mnuSaveSummary, fx.dir() + QStringLiteral("/bravo-link"), bravo}}) {
+        dialogs.clear();
+        dialogs.answerSaveFile(c.target);
+        c.item->trigger();
+        const auto messages = dialogs.messages();
+        ASSERT_EQ(messages.size(), 1u) << c.target.toStdString();
+        EXPECT_EQ(messages[0].text,
+                  QStringLiteral("Cannot write '%1': It is the switch listing '%2' of the folder "
+                                 "of switch listings")
+                      .arg(c.target, c.listing));
+    }
+    EXPECT_EQ(readFileBytes(alpha), listingBytes);
+    EXPECT_EQ(readFileBytes(bravo), listingBytes);
+    EXPECT_EQ(names(w), (QStringList{"alpha", "bravo"}));
+}
+
+// A save the disk cannot confirm (its sync fails) is a failure: the old file stays, and the
+// message names the file and the reason.
+TEST_F(SwitchesTest, ASaveTheDiskCannotSyncKeepsTheOldFile) {
+    SwitchesWindow* w = open();
+    const QString summary = fx.dir() + QStringLiteral("/switches.csv");
+    writeFileBytes(summary, "the old summary\r\n");
+    FaultyDisk disk;
+    // The first call gives the new file the old one's permissions; every sync after it fails.
+    disk.armFiles(2, FaultyDisk::Lasting::FromThenOn);
+    dialogs.answerSaveFile(summary);
+    w->mnuSaveSummary->trigger();
+    EXPECT_EQ(disk.fileLog().substr(0, 2), "mf");
+    const auto messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Cannot write '%1': %2")
+                                    .arg(summary, QString::fromLocal8Bit(std::strerror(EIO))));
+    EXPECT_EQ(readFileBytes(summary), QByteArray("the old summary\r\n"));
+    EXPECT_EQ(QDir(fx.dir()).entryList({QStringLiteral("switches.csv*")}),
+              QStringList{"switches.csv"});
 }
 
 TEST_F(SwitchesTest, ChooseFolderIsRemembered) {

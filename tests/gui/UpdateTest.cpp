@@ -199,13 +199,17 @@ TEST_F(Update, DocumentWithoutEntriesIsRefused) {
     EXPECT_EQ(box("txtcounter"), QStringLiteral("Patch 0 of 2 found."));
 }
 
-TEST_F(Update, CutOffMessageCountsTheImportedEntries) {
+// The whole document is read, without a word about its length; one over the guard's limit
+// is refused with the table unchanged and a message that names the limit.
+TEST_F(Update, ReadsTheWholeDocumentAndRefusesOneOverTheLimit) {
     std::vector<std::string> lines{kDateLine};
-    for (const std::string n : {"701", "702", "703"}) {
+    for (const std::string n : {"701", "702"}) {
         const auto e = entry(n);
         lines.insert(lines.end(), e.begin(), e.end());
     }
     lines.insert(lines.end(), 100000, "no entry");
+    const auto last = entry("703");
+    lines.insert(lines.end(), last.begin(), last.end());
     const QString path = fx.dir() + QStringLiteral("/long.out");
     {
         QFile f(path);
@@ -214,11 +218,26 @@ TEST_F(Update, CutOffMessageCountsTheImportedEntries) {
     }
     dialogs.answerInput(path);
     update();
+    EXPECT_EQ(dialogs.messages().size(), 0u);
+    EXPECT_EQ(patchNumbers(), (QStringList{"(summary)", "701", "702", "703"}));
+
+    dialogs.clear();
+    const QString huge = fx.dir() + QStringLiteral("/huge.out");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((qint64(1) << 30) + 1));  // sparse: no room taken on the disk
+    }
+    dialogs.answerInput(huge);
+    update();
     const auto messages = dialogs.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text,
-              QStringLiteral("The document is longer than the update reads: 3 patch entries were "
-                             "imported and the rest of the document was not read."));
+              QStringLiteral("The document '%1' is larger than 1 GiB, the most the update reads; "
+                             "nothing was imported.\r\n\r\nThe patch table has been left as it "
+                             "was.")
+                  .arg(huge));
+    EXPECT_EQ(messages[0].icon, Dialogs::Icon::Exclamation);
     EXPECT_EQ(patchNumbers(), (QStringList{"(summary)", "701", "702", "703"}));
 }
 

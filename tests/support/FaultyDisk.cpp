@@ -1,8 +1,11 @@
 #include "support/FaultyDisk.h"
 
+#include <dlfcn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -173,6 +176,51 @@ int vfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
 
 sqlite3_vfs vfs{};
 
+// The calls on files written beside the engine, counted and failed as armFiles() says.
+struct FileCalls {
+    int nth = 0;
+    FaultyDisk::Lasting lasting = FaultyDisk::Lasting::Once;
+    std::string log;
+    int failed = 0;
+};
+
+FileCalls fileCalls;
+
+// Counts one such call while a FaultyDisk lives; the errno it is to fail with, else 0.
+int fileCallFailure(char kind, int error) {
+    if (!state.registered) {
+        return 0;
+    }
+    fileCalls.log += kind;
+    const int call = static_cast<int>(fileCalls.log.size());
+    const bool fails =
+        fileCalls.nth > 0 &&
+        (call == fileCalls.nth ||
+         (fileCalls.lasting == FaultyDisk::Lasting::FromThenOn && call > fileCalls.nth));
+    if (!fails) {
+        return 0;
+    }
+    ++fileCalls.failed;
+    return error;
+}
+
+template <typename Fn>
+Fn systemCall(const char* name) {
+    return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+}
+
+int syncCall(char kind, int fd, const char* name) {
+    if (const int error = fileCallFailure(kind, EIO)) {
+        errno = error;
+        return -1;
+    }
+    if (state.registered) {
+        return 0;  // nothing a test writes has to outlive the machine
+    }
+    static const auto real = systemCall<int (*)(int)>(name);
+    return real(fd);
+}
+
 }  // namespace
 
 FaultyDisk::FaultyDisk() {
@@ -203,6 +251,7 @@ FaultyDisk::FaultyDisk() {
         vfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
     }
     arm(0);
+    armFiles(0);
     if (sqlite3_vfs_register(&vfs, 1) != SQLITE_OK) {
         throw std::runtime_error("cannot register the faulty disk");
     }
@@ -213,6 +262,7 @@ FaultyDisk::FaultyDisk() {
 FaultyDisk::~FaultyDisk() {
     sqlite3_vfs_unregister(&vfs);  // the one it wraps is the default again
     arm(0);
+    armFiles(0);
     state.registered = false;
 }
 
@@ -227,4 +277,28 @@ void FaultyDisk::arm(int nth, Failure failure, Lasting lasting) {
 const std::string& FaultyDisk::log() const { return state.log; }
 int FaultyDisk::failed() const { return state.failed; }
 
+void FaultyDisk::armFiles(int nth, Lasting lasting) { fileCalls = FileCalls{nth, lasting, {}, 0}; }
+
+const std::string& FaultyDisk::fileLog() const { return fileCalls.log; }
+int FaultyDisk::filesFailed() const { return fileCalls.failed; }
+
 }  // namespace wendle::test
+
+// The system's calls, taken over for the whole test program: the code under test, Qt and the
+// engine reach them through these.
+extern "C" {
+
+int fsync(int fd) { return wendle::test::syncCall('f', fd, "fsync"); }
+
+int fdatasync(int fd) { return wendle::test::syncCall('a', fd, "fdatasync"); }
+
+int fchmod(int fd, mode_t mode) noexcept {
+    if (const int error = wendle::test::fileCallFailure('m', EPERM)) {
+        errno = error;
+        return -1;
+    }
+    static const auto real = wendle::test::systemCall<int (*)(int, mode_t)>("fchmod");
+    return real(fd, mode);
+}
+
+}  // extern "C"

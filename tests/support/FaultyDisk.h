@@ -30,6 +30,16 @@ public:
     const std::string& log() const;
     // Calls made to fail since arm().
     int failed() const;
+
+    // The same for the files written beside the engine (outputs, through the system's own
+    // calls): every fsync, fdatasync and fchmod of the process is counted from armFiles() on
+    // and the nth fails, once or from then on, as a failing disk answers a sync (EIO) and a
+    // file system that keeps no permissions answers a change of them (EPERM). A sync that is
+    // to succeed returns at once, as above. Apart from arm(): each keeps its own count.
+    void armFiles(int nth, Lasting lasting = Lasting::Once);
+    // The calls counted since armFiles(), one letter each: f fsync, a fdatasync, m fchmod.
+    const std::string& fileLog() const;
+    int filesFailed() const;
 };
 
 }  // namespace wendle::test

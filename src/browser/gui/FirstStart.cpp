@@ -20,7 +20,6 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/FileError.h"
-#include "platform/InputFile.h"
 #include "platform/gui/KeyboardAccess.h"
 #include "update/UpdateRun.h"
 
@@ -177,9 +176,9 @@ void FirstStart::importDocument() {
     }
     QByteArray document;
     try {
-        document = InputFile(path).readAll();
-    } catch (const FileError& e) {
-        refuse(e.message());  // it names the file
+        document = update::readPatchDocument(path);
+    } catch (const Error& e) {
+        refuse(e.message());  // it names the file, or the limit it is over
         return;
     }
     update::UpdateOptions options;

@@ -16,6 +16,7 @@
 #include "platform/FileError.h"
 #include "platform/FixedPath.h"
 #include "platform/ProtectedFiles.h"
+#include "platform/ProtectedInputs.h"
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/frmBlank.h"
 
@@ -88,7 +89,10 @@ void Wendle::checkPatchList(QAction* item, const SoftwareLevel* level) {
         return;
     }
     const QString report = mapFixedPath(fixedpath::Report);
-    // A report that would land on the open database, or on its journal, is never begun.
+    // A report that would land on the open database, on its journal or on the listing itself
+    // (one saved as the report's file) is never begun.
+    ProtectedInputs inputs;
+    inputs.add(listing, listingBeingChecked(listing));
     try {
         refuseProtectedOutput(report);
     } catch (const FileError& e) {

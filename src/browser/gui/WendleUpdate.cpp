@@ -7,7 +7,6 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/FixedPath.h"
-#include "platform/InputFile.h"
 #include "platform/TextFile.h"
 #include "platform/gui/TextBox.h"
 #include "update/UpdateRun.h"
@@ -62,8 +61,13 @@ void Wendle::cmdtest0_Click() {
     QByteArray document;
     for (;;) {
         try {
-            document = InputFile(path).readAll();
+            document = update::readPatchDocument(path);
             break;
+        } catch (const update::DocumentTooLarge& e) {
+            m_dialogs.messageBox(
+                e.message() + QStringLiteral("\r\n\r\nThe patch table has been left as it was."),
+                QString(), Dialogs::Icon::Exclamation);
+            return;
         } catch (const FileError& e) {
             m_dialogs.messageBox(e.message());
             // The default document's folder rarely exists here, so a missing folder offers
@@ -116,18 +120,13 @@ void Wendle::cmdtest1_Click(const QByteArray& document) {
         }
         update::UpdateOptions options;
         options.supportPageAddress = m_settings.supportPageAddress();
-        const update::UpdateOutcome outcome = update::rebuildFullOut(
+        update::rebuildFullOut(
             m_db->db(),
             std::string_view(document.constData(), static_cast<size_t>(document.size())), options,
             callbacks);
-        if (outcome.scan.cutOff) {
-            m_dialogs.messageBox(
-                QStringLiteral("The document is longer than the update reads: %1 patch entries "
-                               "were imported and the rest of the document was not read.")
-                    .arg(outcome.recordsStored),
-                QString(), Dialogs::Icon::Exclamation);
-        }
     } catch (const update::NoPatchEntries& e) {
+        tableKept(e.message());
+    } catch (const update::DocumentTooLarge& e) {
         tableKept(e.message());
     } catch (const update::UpdateFailed& e) {
         // Not passed over: the engine has undone the run, so there is nothing to go on with.

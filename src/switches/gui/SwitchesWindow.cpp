@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileError.h"
 #include "platform/FixedPath.h"
+#include "platform/ProtectedInputs.h"
 #include "platform/TextFile.h"
 #include "platform/gui/KeyboardAccess.h"
 #include "platform/gui/SecondaryWindow.h"
@@ -75,6 +77,21 @@ Dialogs::OpenFileOptions saveOptions(const QString& title, const QString& extens
     options.filter = filter;
     options.filterIndex = 1;
     return options;
+}
+
+// Where Save proposes its file: the user's Documents folder, or else the home folder, but
+// never the folder of listings, where the file would pass for a switch's listing at the next
+// refresh (and a report named after its switch would replace that switch's listing).
+QString saveFolder(const QString& listingsFolder) {
+    const QString listings = QFileInfo(listingsFolder).canonicalFilePath();
+    for (const QString& folder :
+         {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()}) {
+        const QFileInfo info(folder);
+        if (!folder.isEmpty() && info.isDir() && info.canonicalFilePath() != listings) {
+            return folder;
+        }
+    }
+    return QFileInfo(listingsFolder).absolutePath();
 }
 
 }  // namespace
@@ -449,12 +466,14 @@ void SwitchesWindow::saveReport() {
     const QString target = m_dialogs.saveFile(
         saveOptions(QStringLiteral("Save Report"), QStringLiteral(".txt"),
                     QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*")),
-        QDir::home().filePath(name + QStringLiteral(".txt")));
+        QDir(saveFolder(m_folder)).filePath(name + QStringLiteral(".txt")));
     if (target.isEmpty()) {
         return;
     }
     withRegister([&](SwitchRegister& reg) {
         try {
+            ProtectedInputs listings;
+            protectListings(listings, m_folder);
             writeFileBytes(target, reg.report(path).report);
         } catch (const FileError& e) {
             m_dialogs.messageBox(e.message(), QString(), Dialogs::Icon::Exclamation);
@@ -470,7 +489,7 @@ void SwitchesWindow::saveSummary() {
     const QString target = m_dialogs.saveFile(
         saveOptions(QStringLiteral("Save Summary"), QStringLiteral(".csv"),
                     QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*")),
-        QDir::home().filePath(QStringLiteral("switches.csv")));
+        QDir(saveFolder(m_folder)).filePath(QStringLiteral("switches.csv")));
     if (target.isEmpty()) {
         return;
     }
@@ -485,6 +504,8 @@ void SwitchesWindow::saveSummary() {
         }
     }
     try {
+        ProtectedInputs listings;
+        protectListings(listings, m_folder);
         writeFileBytes(target, csv(shown));
     } catch (const FileError& e) {
         m_dialogs.messageBox(e.message(), QString(), Dialogs::Icon::Exclamation);

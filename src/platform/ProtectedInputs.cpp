@@ -1,0 +1,9 @@
+#include "platform/ProtectedInputs.h"
+
+namespace wendle {
+
+void ProtectedInputs::add(const QString& path, const QString& reason) {
+    m_files.push_back(std::make_unique<ProtectedFile>(path, reason, QStringList(), QString()));
+}
+
+}  // namespace wendle
