@@ -616,7 +616,8 @@ AUDITED = [
      _choose("File", "What Changed in the Last Update...")),
     ("check report", "Wendle", True, "main", _check_a_listing),
     # Enter on the table's current row, the one switch; the Switches window opens first.
-    ("switch report", "Wendle - switch alpha", True, "switches", lambda test, opener: key("Return")),
+    ("switch report", "Wendle - switch alpha", True, "switches",
+     lambda test, opener: key("Return")),
     ("switches", "Switches", True, "main", _choose("File", "Switches...")),
     ("old patch list", "Patch List", True, "old patches", _choose("Display Patch List")),
     ("old help", "Help", True, "old patches", _choose("Help", "Help")),
@@ -715,8 +716,8 @@ def access_keys(window):
     return menus
 
 
-class KeyboardAudit(DisplayTest):
-    """Every window by keyboard alone and through a screen reader, one table of windows."""
+class WindowsTest(DisplayTest):
+    """Opens the windows of AUDITED, each from its opener, over a folder of one switch."""
 
     def setUp(self):
         # One switch listing, in the folder the Switches window reads, and a listing to check.
@@ -754,6 +755,10 @@ class KeyboardAudit(DisplayTest):
         if not window.accessible.get_state_set().contains(Atspi.StateType.ACTIVE):
             click(window.accessible)  # as a user brings a window forward
         return self.program.wait_for_window(title, exact)
+
+
+class KeyboardAudit(WindowsTest):
+    """Every window by keyboard alone and through a screen reader, one table of windows."""
 
     def test_every_window(self):
         for name, title, exact, opener, _ in AUDITED:
@@ -863,3 +868,39 @@ class KeyboardAudit(DisplayTest):
         self.program.wait_until_closed(title, exact)
         _, opener_title, opener_exact, _, _ = self.rows[opener]
         self.program.wait_for_window(opener_title, opener_exact)
+
+
+class DialogFocus(WindowsTest):
+    """After a dialog the window that asked has the keyboard again. Save Report's "already
+    exists" question once gave it to the main window now and then, where Alt+F X next ended
+    the program."""
+
+    def test_save_report_over_a_file_then_exit(self):
+        target = os.path.join(os.path.dirname(self.listing), "..", "alpha-report.txt")
+        target = os.path.normpath(target)
+        with open(target, "wb") as f:
+            f.write(b"an older report\r\n")
+        switches = self.open("switches")
+        for attempt in range(3):
+            what = "save %d" % (attempt + 1)
+            switches.choose("File", "Save Report...")
+            self.program.wait_for_window("Save Report", exact=True)
+            key("ctrl+a")
+            xdotool("type", "--delay", "20", target)
+            key("Return")
+            # The question carries the file dialog's title.
+            wait_until(lambda: [w.get_name() for w in self.program._shown()].count(
+                "Save Report") == 2, "the question whether to replace the file (%s)" % what)
+            time.sleep(QUIET)
+            key("alt+y")
+            self.program.wait_until_closed("Save Report", exact=True)
+            self.program.wait_for_window("Switches", exact=True)
+            time.sleep(QUIET)
+            self.program.wait_for_window("Switches", exact=True)
+        key("alt+f")
+        key("x")
+        self.program.wait_until_closed("Switches", exact=True)
+        time.sleep(QUIET)
+        self.assertTrue(self.program.running())
+        with open(target, "rb") as f:
+            self.assertNotEqual(f.read(), b"an older report\r\n")
