@@ -455,6 +455,7 @@ void PatchBrowser::showBound(DataSource* source) {
             try {
                 value = source->field(b.field);
             } catch (const DbError&) {
+                // A field the engine cannot give (a damaged row) shows empty, as a bound box did.
             }
         }
         b.show(value);

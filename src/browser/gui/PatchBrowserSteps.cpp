@@ -294,6 +294,7 @@ void PatchBrowser::cmdPrevious_Click() {
             rowLookups();
         }
     } catch (const DbError&) {
+        // The step ends where it failed; the window stays usable, and Reset reports the damage.
     }
 }
 
@@ -313,6 +314,7 @@ void PatchBrowser::cmdFirst_Click() {
         Data1->moveFirst();
         rowLookups();
     } catch (const DbError&) {
+        // The step ends where it failed; the window stays usable, and Reset reports the damage.
     }
 }
 
@@ -331,6 +333,7 @@ void PatchBrowser::cmdLast_Click() {
         cmdFirst->setEnabled(true);
         rowLookups();
     } catch (const DbError&) {
+        // The step ends where it failed; the window stays usable, and Reset reports the damage.
     }
 }
 

@@ -160,6 +160,7 @@ void frmPatchList::load() {
         }
         showPage(fillPage(*m_result, kFirstPageNote));
     } catch (const DbError&) {
+        // A result that fails to read shows what was filled so far; the list stays open to close.
     }
 }
 
@@ -178,6 +179,7 @@ void frmPatchList::mnuMore_Click() {
         }
         showPage(fillPage(*m_result, kMorePageNote));
     } catch (const DbError&) {
+        // A result that fails to read shows what was filled so far; the list stays open to close.
     }
 }
 
@@ -187,6 +189,7 @@ void frmPatchList::mnuExit_Click() {
             backToFirstRow();
         }
     } catch (const DbError&) {
+        // Going back to the first row is only a courtesy to the opener; Exit closes regardless.
     }
     close();
 }
@@ -202,6 +205,7 @@ void frmPatchList::unload() {
             backToFirstRow();
         }
     } catch (const DbError&) {
+        // Going back to the first row is only a courtesy to the opener; closing goes on regardless.
     }
     if (m_owner) {
         m_owner->repaint();

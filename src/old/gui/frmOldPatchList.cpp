@@ -56,6 +56,7 @@ void frmOldPatchList::unload() {
             backToFirstRow();
         }
     } catch (const DbError&) {
+        // Going back to the first row is only a courtesy to the opener; closing goes on regardless.
     }
 }
 
