@@ -188,6 +188,25 @@ TEST_F(Cli, ImportCountsTheChangesAndChangesShowsThem) {
     fx.close();
 }
 
+// Past the 100,000th line the document goes on being read: no warning, every patch imported.
+TEST_F(Cli, ImportReadsTheWholeDocument) {
+    const QString doc = writeDocument(fx.dir(), {"101"});
+    {
+        QFile f(doc);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        for (int i = 0; i < 120000; ++i) {
+            f.write("no entry\r\n");
+        }
+        f.write(" 105    RELEASED\r\nR      ---- ----\r\n  1  A ---- ----\r\n\r\n");
+    }
+    const CliResult r = runCli(base() << QStringLiteral("import") << doc);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("imported 2 patches into FULL OUT", 0), 0u) << r.out;
+    const CliResult dump = runCli(base() << QStringLiteral("dump"));
+    EXPECT_EQ(numbers(dump.out), (QStringList{"\\N", "101", "105"}));
+}
+
 TEST_F(Cli, DocumentWithoutEntriesIsRefusedWithStatusTwo) {
     const QString empty = fx.dir() + QStringLiteral("/empty.out");
     QFile(empty).open(QIODevice::WriteOnly);
