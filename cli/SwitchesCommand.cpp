@@ -57,7 +57,8 @@ public:
                                outcome.failure);
             }
             context.out.write(outcome.report.constData(), outcome.report.size());
-            return outcome.needsAttention() ? 1 : 0;
+            // As its row says: a patch the table does not hold needs attention too.
+            return outcome.needsAttention() || outcome.notInTable > 0 ? 1 : 0;
         }
 
         const std::vector<switches::SwitchRow> rows = *reg.rows(switches::listingsIn(folder));

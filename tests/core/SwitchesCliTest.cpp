@@ -113,6 +113,12 @@ TEST_F(SwitchesCli, ReportOfOneSwitch) {
     }
     EXPECT_EQ(run({QStringLiteral("switches"), folder, QStringLiteral("--report=alpha")}).status,
               0);
+    // A patch not in the table needs attention, in the report as in the table.
+    const QString dir = only({});
+    switchfolder::writeListing(dir, QStringLiteral("kilo.txt"),
+                               switchfolder::patchLine("  555", "01"));
+    EXPECT_EQ(run({QStringLiteral("switches"), dir}).status, 1);
+    EXPECT_EQ(run({QStringLiteral("switches"), dir, QStringLiteral("--report=kilo")}).status, 1);
     // The fixed report file is the single check's alone.
     EXPECT_FALSE(QFile::exists(mapFixedPath(fixedpath::Report)));
 }
