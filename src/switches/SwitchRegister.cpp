@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "database/DbError.h"
 #include "database/Sqlite.h"
@@ -25,30 +26,43 @@ namespace {
 // A file written this recently may still be being written: it is read again after a pause.
 constexpr qint64 kFreshMs = 50;
 
-// The patch numbers one listing asks for, on their way to the shared lookup, as the text the
-// check looks up.
+// The number a patch number's text is when it is written as the check writes the numbers it
+// looks up: digits without leading zeros. Any other text ("0123", "12A") is none, as it is
+// never looked up.
+std::optional<int> asLookedUp(const QString& text) {
+    if (text.isEmpty() || text.size() > 9 || text.front() == QLatin1Char('0')) {
+        return std::nullopt;
+    }
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return std::nullopt;
+        }
+    }
+    return text.toInt();
+}
+
+// The patch numbers one listing asks for, on their way to the shared lookup. The check asks
+// in digits without leading zeros, so they are kept as numbers, which stand for that text.
 class RecordingLookup : public PatchLookup {
 public:
     explicit RecordingLookup(PatchLookup& lookup) : m_lookup(lookup) {}
     std::vector<LookupRow> rows(const QString& patchNumber) override {
-        m_asked.push_back(patchNumber);
+        m_asked.push_back(patchNumber.toInt());
         return m_lookup.rows(patchNumber);
     }
     std::vector<RecommendedRow> recommended(const SoftwareLevel& level) override {
         return m_lookup.recommended(level);
     }
-    // Each number once, smallest first: the check asks in digits without leading zeros.
-    std::vector<QString> asked() {
-        std::sort(m_asked.begin(), m_asked.end(), [](const QString& a, const QString& b) {
-            return std::pair(a.size(), a) < std::pair(b.size(), b);
-        });
+    // Each number once, in order.
+    std::vector<int> asked() {
+        std::sort(m_asked.begin(), m_asked.end());
         m_asked.erase(std::unique(m_asked.begin(), m_asked.end()), m_asked.end());
         return m_asked;
     }
 
 private:
     PatchLookup& m_lookup;
-    std::vector<QString> m_asked;
+    std::vector<int> m_asked;
 };
 
 // A spreadsheet takes a cell beginning with one of these for a formula.
@@ -291,8 +305,12 @@ SwitchRegister::SwitchRegister(Database& db, const CheckOptions& options)
         // the patch a listing names as 123, whose lookup never finds that row.
         m_changed.emplace();
         for (const update::PatchChange& c : changes->changes) {
-            m_changed->insert(c.patchNumber);
+            if (const std::optional<int> n = asLookedUp(c.patchNumber)) {
+                m_changed->push_back(*n);
+            }
         }
+        std::sort(m_changed->begin(), m_changed->end());
+        m_changed->erase(std::unique(m_changed->begin(), m_changed->end()), m_changed->end());
     }
 }
 
@@ -311,21 +329,21 @@ SwitchRegister::Reading SwitchRegister::read(const SwitchListing& listing) {
     row.listingDate = listing.modified;
     RecordingLookup lookup(*m_lookup);
     ListingCheck check(lookup, m_options, [](std::string_view) {});
-    bool changed = false;
+    bool rewritten = false;
     try {
         InputFile file(listing.path);
         row.listingDate = file.modified();
         feedListing(file, check);
         const qint64 age = file.modified().msecsTo(QDateTime::currentDateTimeUtc());
-        changed = !file.sameAsOpened() || (age >= 0 && age < kFreshMs);
+        rewritten = !file.sameAsOpened() || (age >= 0 && age < kFreshMs);
     } catch (const FileError& e) {
         check.giveUp(e.message());
         row.error = e.message();
         row.reason = e.reason();
-        changed = e.code() == fileerr::DeviceIO;  // cut short under the check
+        rewritten = e.code() == fileerr::DeviceIO;  // cut short under the check
     }
     const CheckOutcome outcome = check.finish();
-    if (changed) {
+    if (rewritten) {
         // A read that failed may have failed for good: its error is kept for the last attempt.
         return {row.error.isEmpty() ? std::nullopt : std::optional(std::move(row)), true};
     }
@@ -346,10 +364,13 @@ SwitchRegister::Reading SwitchRegister::read(const SwitchListing& listing) {
     row.higherIssue = outcome.higherIssue;
     row.notInTable = outcome.notInTable;
     if (m_changed) {
-        for (const QString& number : lookup.asked()) {
-            if (m_changed->contains(number)) {
-                row.changedPatches << number;
-            }
+        const std::vector<int> asked = lookup.asked();
+        std::vector<int> changed;
+        std::set_intersection(asked.begin(), asked.end(), m_changed->begin(), m_changed->end(),
+                              std::back_inserter(changed));
+        row.changedPatches.reserve(qsizetype(changed.size()));
+        for (const int number : changed) {
+            row.changedPatches << QString::number(number);
         }
         row.changedByLastUpdate = int(row.changedPatches.size());
     }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -155,8 +154,9 @@ private:
     CheckOptions m_options;
     std::unique_ptr<TableLookup> m_table;
     std::unique_ptr<SharedLookup> m_lookup;
-    // The patch numbers the last update touched, as stored; none without a stored update.
-    std::optional<QSet<QString>> m_changed;
+    // The patch numbers the last update touched whose text the check can look up, in order;
+    // none without a stored update.
+    std::optional<std::vector<int>> m_changed;
 };
 
 // True while the connection is in the middle of a transaction: what it would read then is
