@@ -45,8 +45,11 @@ std::vector<FolderEntry> folderEntries(const QString& folder) {
             entry.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
                                                             st.st_mtim.tv_nsec / 1000000);
             entry.size = st.st_size;
-        } else if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        } else if (errno == ENOENT && ::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISLNK(st.st_mode)) {
             entry.kind = FolderEntry::Kind::BrokenLink;
+        } else {
+            entry.kind = FolderEntry::Kind::Unknown;
         }
         entries.push_back(std::move(entry));
     }

@@ -9,7 +9,8 @@ namespace wendle {
 // One entry of a folder, named by the file system's bytes (see FileName.h), so that a name
 // that is not UTF-8 still leads to its file.
 struct FolderEntry {
-    enum class Kind { File, Folder, BrokenLink, Other };
+    // Unknown: the system would not say what it is (a link in a loop, a file it cannot stat).
+    enum class Kind { File, Folder, BrokenLink, Unknown, Other };
     QString name;  // decoded with decodeFileName
     QString path;  // the folder's path, a slash and the name
     Kind kind = Kind::Other;

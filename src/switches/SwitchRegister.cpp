@@ -135,14 +135,14 @@ std::vector<SwitchListing> listingsIn(const QString& folder) {
                                        "Permission denied")
                             .arg(shown));
     }
-    // Files only: no subfolders, FIFOs or devices. A link that leads nowhere stays in, so
-    // that a listing whose share has gone shows as a switch that cannot be read. Names are
-    // the file system's bytes, so no file is left out for its name.
+    // Files only: no subfolders, FIFOs or devices. A link that leads nowhere, or an entry the
+    // system cannot say what it is, stays in, so that a listing whose share has gone shows as
+    // a switch that cannot be read, and says why. Names are the file system's bytes, so no
+    // file is left out for its name.
     std::vector<SwitchListing> listings;
     for (FolderEntry& entry : folderEntries(folder)) {
-        if (entry.name.startsWith(QLatin1Char('.')) ||
-            (entry.kind != FolderEntry::Kind::File &&
-             entry.kind != FolderEntry::Kind::BrokenLink)) {
+        if (entry.name.startsWith(QLatin1Char('.')) || entry.kind == FolderEntry::Kind::Folder ||
+            entry.kind == FolderEntry::Kind::Other) {
             continue;
         }
         const qsizetype dot = entry.name.lastIndexOf(QLatin1Char('.'));

@@ -150,11 +150,13 @@ TEST_F(Register, CountColumnsCountPatchLines) {
         {"c-higher.txt", patchLine("  103", "01")},
     });
     QFile::link(dir + QStringLiteral("/nowhere"), dir + QStringLiteral("/d-gone.txt"));
+    // A link to itself: no file, but never left out without a word.
+    QFile::link(dir + QStringLiteral("/e-loop.txt"), dir + QStringLiteral("/e-loop.txt"));
     QStringList names;
     for (const SwitchRow& r : rowsOf(dir)) {
         names << r.name;
     }
-    EXPECT_EQ(names, (QStringList{"c-higher", "a-missing", "d-gone", "b-fine"}));
+    EXPECT_EQ(names, (QStringList{"c-higher", "a-missing", "d-gone", "e-loop", "b-fine"}));
     EXPECT_LT(Attention::HigherIssue, Attention::NotInTable);
     EXPECT_LT(Attention::NotInTable, Attention::Unreadable);
 }
