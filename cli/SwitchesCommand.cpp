@@ -45,12 +45,11 @@ public:
         }
 
         auto db = context.openDatabase();
-        // The reports name the file the single check writes, so they are the same text.
         switches::SwitchRegister reg(
             db->db(), CheckOptions{context.settings.supportEmail(), fixedpath::Report, nullptr});
         if (!reportName.isEmpty()) {
             const std::vector<switches::SwitchListing> listings = switches::listingsIn(folder);
-            const switches::SwitchListing& listing = switches::listingNamed(listings, reportName);
+            const switches::SwitchListing& listing = reg.listingNamed(listings, reportName);
             const CheckOutcome outcome = reg.report(listing.path);
             if (outcome.failures > 0) {
                 throw CliError(listing.path +
@@ -58,7 +57,8 @@ public:
                                outcome.failure);
             }
             context.out.write(outcome.report.constData(), outcome.report.size());
-            return outcome.needsAttention() ? 1 : 0;
+            // As its row says: a patch the table does not hold needs attention too.
+            return outcome.needsAttention() || outcome.notInTable > 0 ? 1 : 0;
         }
 
         const std::vector<switches::SwitchRow> rows = *reg.rows(switches::listingsIn(folder));

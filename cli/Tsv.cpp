@@ -4,6 +4,7 @@
 #include "database/DataSource.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
+#include "platform/FileName.h"
 
 namespace wendle::cli {
 
@@ -34,7 +35,9 @@ QString tsvValue(const QString& value) {
                 out += c;
         }
     }
-    return out;
+    // A file name's byte that is not UTF-8, as "\xNN": the backslash above keeps it apart
+    // from the same text in a name.
+    return escapeUndecodableBytes(out);
 }
 
 QString tsvLine(const QStringList& values) {

@@ -12,7 +12,8 @@ struct Query;
 
 namespace wendle::cli {
 
-// TSV as the command line writes it: no value as \N; backslash, tab, CR, LF and NUL escaped.
+// TSV as the command line writes it: no value as \N; backslash, tab, CR, LF and NUL escaped;
+// a byte of a file name that is not UTF-8 as \xNN.
 QString tsvValue(const QString& value);
 QString tsvLine(const QStringList& values);
 

@@ -212,8 +212,10 @@ void ListingCheck::checkPatchLine(std::string_view line) {
         return;
     }
     if (rows.empty()) {
+        ++m_out.notInTable;
         return;
     }
+    bool withdrawn = false;
     const QString& foundNumber = rows.front().patchNumber;
     const QString& foundClass = rows.front().patchClass;
     auto finding = [&](const LookupRow& row, const QString& tail) {
@@ -244,6 +246,7 @@ void ListingCheck::checkPatchLine(std::string_view line) {
         if (isWithdrawnStatus(row.status) && *rowIssue == *switchIssue) {
             finding(row, last ? row.status + QLatin1Char(' ') + row.replacement : row.status);
             ++m_out.withdrawn;
+            withdrawn = true;
         }
         if (last && *rowIssue > *switchIssue) {
             finding(row, QStringLiteral("This patch has a higher issue than the patch in the "
@@ -252,6 +255,7 @@ void ListingCheck::checkPatchLine(std::string_view line) {
             ++m_out.higherIssue;
         }
     }
+    m_out.withdrawnPatchLines += withdrawn ? 1 : 0;
 }
 
 void ListingCheck::listMissingRecommended(const SoftwareLevel& level) {

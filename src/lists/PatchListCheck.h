@@ -63,9 +63,13 @@ struct CheckOutcome {
     int patchLines = 0;
     int ok = 0;
     int update = 0;
-    int withdrawn = 0;
+    int withdrawn = 0;  // withdrawn lines: a patch line may give several
     int higherIssue = 0;
     int missingRecommended = 0;
+    // Patch lines with at least one withdrawn line, and those whose number the lookup did
+    // not find.
+    int withdrawnPatchLines = 0;
+    int notInTable = 0;
     int failures = 0;
     bool aborted = false;
     QString failure;  // the last failure's description

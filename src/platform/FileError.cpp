@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "platform/FileName.h"
+
 namespace wendle {
 namespace {
 
@@ -19,7 +21,7 @@ QString orDefault(const QString& systemReason, const QString& fallback) {
 // True only when the folder is known to be missing; a folder we may not look into is not.
 bool folderMissing(const QString& folder) {
     struct stat st {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) == 0) {
+    if (::stat(encodeFileName(folder).constData(), &st) == 0) {
         return !S_ISDIR(st.st_mode);
     }
     return errno == ENOENT || errno == ENOTDIR;
@@ -28,15 +30,17 @@ bool folderMissing(const QString& folder) {
 }  // namespace
 
 FileError fileFailure(const QString& path, FileAccess access, int code, const QString& reason) {
-    return FileError(code, QStringLiteral("Cannot %1 '%2': %3")
-                               .arg(access == FileAccess::Read ? QStringLiteral("read")
-                                                               : QStringLiteral("write"),
-                                    QDir::toNativeSeparators(path), reason));
+    return FileError(
+        code,
+        QStringLiteral("Cannot %1 '%2': %3")
+            .arg(access == FileAccess::Read ? QStringLiteral("read") : QStringLiteral("write"),
+                 QDir::toNativeSeparators(displayFileName(path)), reason),
+        reason);
 }
 
 QString specialFileKind(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (::stat(encodeFileName(path).constData(), &st) != 0) {
         return QString();
     }
     if (S_ISFIFO(st.st_mode)) {
@@ -59,7 +63,9 @@ FileError openFailure(const QString& path, FileAccess access, const QString& sys
             path, access, fileerr::PathNotFound,
             QStringLiteral("Folder '%1' not found").arg(QDir::toNativeSeparators(folder)));
     }
-    if (info.isDir()) {
+    struct stat st {};
+    const bool exists = ::stat(encodeFileName(path).constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
         return fileFailure(path, access, fileerr::PathFileAccess,
                            QStringLiteral("It is a folder, not a file"));
     }
@@ -67,7 +73,7 @@ FileError openFailure(const QString& path, FileAccess access, const QString& sys
         return fileFailure(path, access, fileerr::PathFileAccess,
                            QStringLiteral("Not a regular file (%1)").arg(kind));
     }
-    if (access == FileAccess::Read && !info.exists()) {
+    if (access == FileAccess::Read && !exists) {
         return fileFailure(path, access, fileerr::FileNotFound, QStringLiteral("File not found"));
     }
     return fileFailure(path, access, fileerr::PermissionDenied,

@@ -11,7 +11,15 @@ namespace wendle {
 // for that reason, so a handler can tell the reasons apart without reading the text.
 class FileError : public Error {
 public:
-    FileError(int code, QString message) : Error(std::move(message), code) {}
+    FileError(int code, QString message, QString reason = QString())
+        : Error(std::move(message), code), m_reason(std::move(reason)) {}
+
+    // The reason alone ("File not found"), for a place too narrow for the whole message;
+    // the message where no reason was given apart.
+    const QString& reason() const { return m_reason.isEmpty() ? message() : m_reason; }
+
+private:
+    QString m_reason;
 };
 
 namespace fileerr {

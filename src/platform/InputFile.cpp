@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/FileError.h"
+#include "platform/FileName.h"
 
 namespace wendle {
 namespace {
@@ -29,7 +30,7 @@ InputFile::InputFile(const QString& path) : m_path(path), m_file(path) {
     // Opened without waiting, so that a FIFO is refused rather than waited on; what was
     // opened is what is looked at, so nothing can be put in the file's place between.
     const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        ::open(encodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         throw openFailure(path, FileAccess::Read, QString::fromLocal8Bit(std::strerror(errno)));
     }
@@ -46,6 +47,21 @@ InputFile::InputFile(const QString& path) : m_path(path), m_file(path) {
     }
     m_size = m_left = st.st_size;
     m_modifiedNs = modifiedNs(st);
+}
+
+QDateTime InputFile::modified() const {
+    return QDateTime::fromMSecsSinceEpoch(m_modifiedNs / 1000000);
+}
+
+bool InputFile::sameAsOpened() const {
+    struct stat st {};
+    if (::fstat(m_file.handle(), &st) != 0 || st.st_size != m_size ||
+        modifiedNs(st) != m_modifiedNs) {
+        return false;
+    }
+    struct stat now {};
+    return ::stat(encodeFileName(m_path).constData(), &now) == 0 && now.st_dev == st.st_dev &&
+           now.st_ino == st.st_ino;
 }
 
 qint64 InputFile::read(char* buffer, qint64 capacity) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <cstdint>
@@ -24,8 +25,14 @@ public:
 
     // Up to capacity bytes of what is left; 0 at the end.
     qint64 read(char* buffer, qint64 capacity);
+    // When it was last written, as it was opened.
+    QDateTime modified() const;
     // Throws FileError when the file is no longer as it was opened: shorter, or written to.
     void checkUnchanged();
+    // True when the file is still exactly as it was opened: the same size, not written to,
+    // and still the file its path leads to. A reader that must see one whole version of a
+    // file that may be rewritten in place reads it again otherwise.
+    bool sameAsOpened() const;
     // The whole file, checked to be unchanged after the read.
     QByteArray readAll();
 

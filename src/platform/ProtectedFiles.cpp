@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/FileError.h"
+#include "platform/FileName.h"
 
 namespace wendle {
 namespace {
@@ -39,7 +40,7 @@ struct Identity {
 
 std::optional<Identity> identity(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (::stat(encodeFileName(path).constData(), &st) != 0) {
         return std::nullopt;
     }
     return Identity{st.st_dev, st.st_ino};

@@ -1,16 +1,22 @@
 #include "switches/SwitchRegister.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
-#include <QFileInfo>
+#include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include "database/DbError.h"
 #include "database/Sqlite.h"
 #include "lists/TableLookup.h"
 #include "platform/FileError.h"
+#include "platform/FileName.h"
+#include "platform/FolderEntries.h"
 #include "platform/InputFile.h"
 #include "platform/ProtectedInputs.h"
 #include "update/ChangeSet.h"
@@ -18,8 +24,26 @@
 namespace wendle::switches {
 namespace {
 
+// A file written this recently may still be being written: it is read again after a pause.
+constexpr qint64 kFreshMs = 50;
+
+// The number a patch number's text is when it is written as the check writes the numbers it
+// looks up: digits without leading zeros. Any other text ("0123", "12A") is none, as it is
+// never looked up.
+std::optional<int> asLookedUp(const QString& text) {
+    if (text.isEmpty() || text.size() > 9 || text.front() == QLatin1Char('0')) {
+        return std::nullopt;
+    }
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return std::nullopt;
+        }
+    }
+    return text.toInt();
+}
+
 // The patch numbers one listing asks for, on their way to the shared lookup. The check asks
-// for them in digits, so they are kept as numbers.
+// in digits without leading zeros, so they are kept as numbers, which stand for that text.
 class RecordingLookup : public PatchLookup {
 public:
     explicit RecordingLookup(PatchLookup& lookup) : m_lookup(lookup) {}
@@ -42,79 +66,94 @@ private:
     std::vector<int> m_asked;
 };
 
-QString csvField(const QString& text) {
+// A spreadsheet takes a cell beginning with one of these for a formula.
+bool looksLikeFormula(const QString& text) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    const QChar c = text.front();
+    return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') ||
+           c == QLatin1Char('@') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+}
+
+QString csvField(const QString& value) {
+    QString text = escapeUndecodableBytes(value);
+    if (looksLikeFormula(text)) {
+        text.prepend(QLatin1Char('\''));
+    }
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) {
         return text;
     }
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
 }
+
+QString lowerFirst(QString text) {
+    if (!text.isEmpty()) {
+        text[0] = text[0].toLower();
+    }
+    return text;
+}
+
+QString attentionText(const SwitchRow& row) {
+    QStringList needs;
+    if (row.withdrawn > 0) {
+        needs << QStringLiteral("withdrawn");
+    }
+    if (row.update > 0) {
+        needs << QStringLiteral("update");
+    }
+    if (row.higherIssue > 0) {
+        needs << QStringLiteral("higher issue");
+    }
+    if (row.notInTable > 0) {
+        needs << QStringLiteral("not in the table");
+    }
+    return needs.isEmpty() ? QStringLiteral("none") : needs.join(QStringLiteral(", "));
+}
+
+QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 }  // namespace
 
 std::vector<SwitchListing> listingsIn(const QString& folder) {
-    const QString shown = QDir::toNativeSeparators(folder);
-    const QFileInfo info(folder);
-    if (!info.exists()) {
+    const QString shown = QDir::toNativeSeparators(displayFileName(folder));
+    const QByteArray bytes = encodeFileName(folder);
+    struct stat st {};
+    if (::stat(bytes.constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
         throw FileError(
             fileerr::PathNotFound,
             QStringLiteral("The folder of switch listings '%1' does not exist").arg(shown));
     }
-    if (!info.isDir()) {
+    if (!S_ISDIR(st.st_mode)) {
         throw FileError(fileerr::PathFileAccess,
                         QStringLiteral("'%1' is not a folder of switch listings").arg(shown));
     }
-    QDir dir(folder);
-    if (!info.isReadable() || !info.isExecutable()) {
+    if (::access(bytes.constData(), R_OK | X_OK) != 0) {
         throw FileError(fileerr::PermissionDenied,
                         QStringLiteral("The folder of switch listings '%1' cannot be read: "
                                        "Permission denied")
                             .arg(shown));
     }
-    // Files only: no subfolders, FIFOs or devices. A link that leads nowhere stays in, so
-    // that a listing whose share has gone shows as a switch that cannot be read.
+    // Files only: no subfolders, FIFOs or devices. A link that leads nowhere, or an entry the
+    // system cannot say what it is, stays in, so that a listing whose share has gone shows as
+    // a switch that cannot be read, and says why. Names are the file system's bytes, so no
+    // file is left out for its name.
     std::vector<SwitchListing> listings;
-    for (const QFileInfo& file :
-         dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-        const bool brokenLink = file.isSymLink() && !file.exists();
-        if ((file.isFile() || brokenLink) && !file.isHidden()) {
-            listings.push_back(
-                {file.completeBaseName(), file.filePath(), file.lastModified(), file.size()});
+    for (FolderEntry& entry : folderEntries(folder)) {
+        if (entry.name.startsWith(QLatin1Char('.')) || entry.kind == FolderEntry::Kind::Folder ||
+            entry.kind == FolderEntry::Kind::Other) {
+            continue;
         }
+        const qsizetype dot = entry.name.lastIndexOf(QLatin1Char('.'));
+        listings.push_back({dot > 0 ? entry.name.left(dot) : entry.name, std::move(entry.path),
+                            entry.modified, entry.size});
     }
     std::sort(listings.begin(), listings.end(), [](const SwitchListing& a, const SwitchListing& b) {
         return std::pair(a.name, a.path) < std::pair(b.name, b.path);
     });
     return listings;
-}
-
-const SwitchListing& listingNamed(const std::vector<SwitchListing>& listings, const QString& name) {
-    std::vector<const SwitchListing*> found;
-    for (const SwitchListing& l : listings) {
-        if (l.name == name) {
-            found.push_back(&l);
-        }
-    }
-    if (found.empty()) {
-        for (const SwitchListing& l : listings) {
-            if (QFileInfo(l.path).fileName() == name) {
-                found.push_back(&l);
-            }
-        }
-    }
-    if (found.empty()) {
-        throw Error(QStringLiteral("no switch listing is named '%1'").arg(name));
-    }
-    if (found.size() > 1) {
-        QStringList files;
-        for (const SwitchListing* l : found) {
-            files << QFileInfo(l->path).fileName();
-        }
-        throw Error(QStringLiteral("several listings are named '%1' (%2); give the file name")
-                        .arg(name, files.join(QStringLiteral(", "))));
-    }
-    return *found.front();
 }
 
 Attention SwitchRow::attention() const {
@@ -127,56 +166,120 @@ Attention SwitchRow::attention() const {
     if (higherIssue > 0) {
         return Attention::HigherIssue;
     }
+    if (notInTable > 0) {
+        return Attention::NotInTable;
+    }
     return error.isEmpty() ? Attention::None : Attention::Unreadable;
 }
 
 bool attentionOrder(const SwitchRow& a, const SwitchRow& b) {
-    return std::tuple(a.attention(), a.name, a.path) < std::tuple(b.attention(), b.name, b.path);
+    if (a.attention() != b.attention()) {
+        return a.attention() < b.attention();
+    }
+    if (const int byName = a.shownName().compare(b.shownName(), Qt::CaseInsensitive); byName != 0) {
+        return byName < 0;
+    }
+    return std::pair(a.shownName(), a.path) < std::pair(b.shownName(), b.path);
 }
 
-void sortByAttention(std::vector<SwitchRow>& rows) {
+void arrange(std::vector<SwitchRow>& rows) {
+    QHash<QString, int> named;
+    for (const SwitchRow& row : rows) {
+        ++named[row.name];
+    }
+    for (SwitchRow& row : rows) {
+        row.sameName = named.value(row.name) > 1;
+    }
     std::stable_sort(rows.begin(), rows.end(), attentionOrder);
 }
 
+const std::vector<ColumnInfo>& columnInfo() {
+    const auto counts = [](const char* what) {
+        return QStringLiteral(
+                   "Listed patch lines %1; a line counts once, however many findings "
+                   "of the kind it has")
+            .arg(QLatin1String(what));
+    };
+    static const std::vector<ColumnInfo> columns{
+        {SwitchColumn, QStringLiteral("Switch"), QStringLiteral("Switch"),
+         QStringLiteral("The listing's file name without its extension (the whole file name "
+                        "where two listings share a name)"),
+         false},
+        {DateColumn, QStringLiteral("Listing date"), QStringLiteral("Listing date"),
+         QStringLiteral("When the listing file was last saved"), false},
+        {ListedColumn, QStringLiteral("Patches listed"), QStringLiteral("Patches\nlisted"),
+         QStringLiteral("The listing's patch lines"), true},
+        {UpToDateColumn, QStringLiteral("Up to date"), QStringLiteral("Up to\ndate"),
+         counts("whose issue is the latest, released"), true},
+        {UpdateColumn, QStringLiteral("Update available"), QStringLiteral("Update\navailable"),
+         counts("with a later released issue"), true},
+        {WithdrawnColumn, QStringLiteral("Withdrawn/superseded/obsolete"),
+         QStringLiteral("Withdrawn/\nsuperseded/\nobsolete"),
+         counts("whose issue is withdrawn, superseded or obsolete"), true},
+        {HigherIssueColumn, QStringLiteral("Higher issue not released"),
+         QStringLiteral("Higher issue\nnot released"),
+         counts("with a later issue that is not released"), true},
+        {NotInTableColumn, QStringLiteral("Not in the table"), QStringLiteral("Not in\nthe table"),
+         QStringLiteral("Listed patch lines whose patch number the table does not hold"), true},
+        {ChangedColumn, QStringLiteral("Changed by the last update"),
+         QStringLiteral("Changed by\nthe last update"),
+         QStringLiteral("Listed patches whose rows the last update added, removed or changed"),
+         true},
+        {AttentionColumn, QStringLiteral("Attention"), QStringLiteral("Attention"),
+         QStringLiteral("What the switch needs"), false},
+    };
+    return columns;
+}
+
 QStringList columnTitles() {
-    return {QStringLiteral("Switch"),
-            QStringLiteral("Listing date"),
-            QStringLiteral("Patches listed"),
-            QStringLiteral("Up to date"),
-            QStringLiteral("Update available"),
-            QStringLiteral("Withdrawn/superseded/obsolete"),
-            QStringLiteral("Higher issue not released"),
-            QStringLiteral("Changed by the last update"),
-            QStringLiteral("Attention")};
+    QStringList titles;
+    for (const ColumnInfo& c : columnInfo()) {
+        titles << c.title;
+    }
+    return titles;
+}
+
+QString cellText(const SwitchRow& row, Column column) {
+    if (column == SwitchColumn) {
+        return row.shownName();
+    }
+    if (column == DateColumn) {
+        return row.listingDate.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    }
+    if (!row.error.isEmpty()) {
+        // Counts of a listing read in part would mislead: the row says why instead.
+        return column == AttentionColumn
+                   ? QStringLiteral("cannot be checked: ") + lowerFirst(row.reason)
+                   : QString();
+    }
+    switch (column) {
+        case ListedColumn:
+            return QString::number(row.patchesListed);
+        case UpToDateColumn:
+            return QString::number(row.upToDate);
+        case UpdateColumn:
+            return QString::number(row.update);
+        case WithdrawnColumn:
+            return QString::number(row.withdrawn);
+        case HigherIssueColumn:
+            return QString::number(row.higherIssue);
+        case NotInTableColumn:
+            return QString::number(row.notInTable);
+        case ChangedColumn:
+            return row.changedByLastUpdate ? QString::number(*row.changedByLastUpdate) : QString();
+        case AttentionColumn:
+            return attentionText(row);
+        default:
+            return QString();
+    }
 }
 
 QStringList rowTexts(const SwitchRow& row) {
-    const QString date = row.listingDate.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!row.error.isEmpty()) {
-        // Counts of a listing read in part would mislead: the row says why instead.
-        return {row.name,  date,      QString(),
-                QString(), QString(), QString(),
-                QString(), QString(), QStringLiteral("cannot be checked: ") + row.error};
+    QStringList texts;
+    for (const ColumnInfo& c : columnInfo()) {
+        texts << cellText(row, c.column);
     }
-    QStringList needs;
-    if (row.withdrawn > 0) {
-        needs << QStringLiteral("withdrawn");
-    }
-    if (row.update > 0) {
-        needs << QStringLiteral("update");
-    }
-    if (row.higherIssue > 0) {
-        needs << QStringLiteral("higher issue");
-    }
-    return {row.name,
-            date,
-            QString::number(row.patchesListed),
-            QString::number(row.upToDate),
-            QString::number(row.update),
-            QString::number(row.withdrawn),
-            QString::number(row.higherIssue),
-            row.changedByLastUpdate ? QString::number(*row.changedByLastUpdate) : QString(),
-            needs.isEmpty() ? QStringLiteral("none") : needs.join(QStringLiteral(", "))};
+    return texts;
 }
 
 QByteArray csv(const std::vector<SwitchRow>& rows) {
@@ -199,11 +302,11 @@ SwitchRegister::SwitchRegister(Database& db, const CheckOptions& options)
       m_table(std::make_unique<TableLookup>(db, options.level)),
       m_lookup(std::make_unique<SharedLookup>(*m_table)) {
     if (const std::optional<update::ChangeSet> changes = update::loadChangeSet(db)) {
-        // A listing names a patch by its number: "0101" and "101" are one patch. Numbers
-        // with other characters are never asked for.
+        // The text the check looks up, and nothing else: a change to "0123" is no change to
+        // the patch a listing names as 123, whose lookup never finds that row.
         m_changed.emplace();
         for (const update::PatchChange& c : changes->changes) {
-            if (const std::optional<int> n = wholeNumber(c.patchNumber.toLatin1().toStdString())) {
+            if (const std::optional<int> n = asLookedUp(c.patchNumber)) {
                 m_changed->push_back(*n);
             }
         }
@@ -214,36 +317,53 @@ SwitchRegister::SwitchRegister(Database& db, const CheckOptions& options)
 
 SwitchRegister::~SwitchRegister() = default;
 
-std::optional<SwitchRow> SwitchRegister::row(const SwitchListing& listing) {
+struct SwitchRegister::Reading {
+    std::optional<SwitchRow> row;
+    bool changed = false;  // the file was not the same from the start of the read to its end
+};
+
+SwitchRegister::Reading SwitchRegister::read(const SwitchListing& listing) {
     SwitchRow row;
     row.name = listing.name;
     row.path = listing.path;
+    row.fileName = fileNameOf(listing.path);
     row.listingDate = listing.modified;
     RecordingLookup lookup(*m_lookup);
     ListingCheck check(lookup, m_options, [](std::string_view) {});
+    bool rewritten = false;
     try {
         InputFile file(listing.path);
+        row.listingDate = file.modified();
         feedListing(file, check);
+        const qint64 age = file.modified().msecsTo(QDateTime::currentDateTimeUtc());
+        rewritten = !file.sameAsOpened() || (age >= 0 && age < kFreshMs);
     } catch (const FileError& e) {
         check.giveUp(e.message());
         row.error = e.message();
+        row.reason = e.reason();
+        rewritten = e.code() == fileerr::DeviceIO;  // cut short under the check
     }
     const CheckOutcome outcome = check.finish();
+    if (rewritten) {
+        // A read that failed may have failed for good: its error is kept for the last attempt.
+        return {row.error.isEmpty() ? std::nullopt : std::optional(std::move(row)), true};
+    }
     if (row.error.isEmpty() && outcome.failures > 0) {
-        row.error =
+        row.error = row.reason =
             QStringLiteral("%1 lookups failed: %2").arg(outcome.failures).arg(outcome.failure);
     }
     if (!row.error.isEmpty()) {
-        return row;
+        return {std::move(row)};
     }
     if (outcome.patchLines == 0) {
-        return std::nullopt;
+        return {};
     }
     row.patchesListed = outcome.patchLines;
     row.upToDate = outcome.ok;
     row.update = outcome.update;
-    row.withdrawn = outcome.withdrawn;
+    row.withdrawn = outcome.withdrawnPatchLines;
     row.higherIssue = outcome.higherIssue;
+    row.notInTable = outcome.notInTable;
     if (m_changed) {
         const std::vector<int> asked = lookup.asked();
         std::vector<int> changed;
@@ -255,6 +375,34 @@ std::optional<SwitchRow> SwitchRegister::row(const SwitchListing& listing) {
         }
         row.changedByLastUpdate = int(row.changedPatches.size());
     }
+    return {std::move(row)};
+}
+
+std::optional<SwitchRow> SwitchRegister::row(const SwitchListing& listing) {
+    int pauseMs = kRetryPauseMs;
+    for (int attempt = 1;; ++attempt) {
+        Reading reading = read(listing);
+        if (!reading.changed) {
+            return std::move(reading.row);
+        }
+        if (attempt == kReadAttempts) {
+            if (reading.row) {
+                return std::move(reading.row);
+            }
+            break;
+        }
+        QThread::msleep(pauseMs);
+        pauseMs *= 2;
+    }
+    // Never a row read from a listing in the middle of being rewritten: it could look clean.
+    SwitchRow row;
+    row.name = listing.name;
+    row.path = listing.path;
+    row.fileName = fileNameOf(listing.path);
+    row.listingDate = listing.modified;
+    row.reason = QStringLiteral("It changed while it was read");
+    row.error = QStringLiteral("Cannot read '%1': %2")
+                    .arg(QDir::toNativeSeparators(displayFileName(listing.path)), row.reason);
     return row;
 }
 
@@ -269,13 +417,15 @@ std::optional<std::vector<SwitchRow>> SwitchRegister::rows(
             rows.push_back(std::move(*r));
         }
     }
-    sortByAttention(rows);
+    arrange(rows);
     return rows;
 }
 
 CheckOutcome SwitchRegister::report(const QString& listingPath) {
+    CheckOptions options = m_options;
+    options.reportPath = QDir::toNativeSeparators(displayFileName(listingPath));
     QByteArray report;
-    ListingCheck check(*m_lookup, m_options, [&report](std::string_view bytes) {
+    ListingCheck check(*m_lookup, options, [&report](std::string_view bytes) {
         report.append(bytes.data(), qsizetype(bytes.size()));
     });
     InputFile file(listingPath);
@@ -283,6 +433,37 @@ CheckOutcome SwitchRegister::report(const QString& listingPath) {
     CheckOutcome outcome = check.finish();
     outcome.report = std::move(report);
     return outcome;
+}
+
+const SwitchListing& SwitchRegister::listingNamed(const std::vector<SwitchListing>& listings,
+                                                  const QString& name) {
+    std::vector<const SwitchListing*> found;
+    for (const SwitchListing& l : listings) {
+        if (l.name == name) {
+            found.push_back(&l);
+        }
+    }
+    if (found.empty()) {
+        for (const SwitchListing& l : listings) {
+            if (fileNameOf(l.path) == name) {
+                found.push_back(&l);
+            }
+        }
+    }
+    // Only the table's switches: a file without a patch line is no switch.
+    std::erase_if(found, [this](const SwitchListing* l) { return !row(*l).has_value(); });
+    if (found.empty()) {
+        throw Error(QStringLiteral("no switch listing is named '%1'").arg(displayFileName(name)));
+    }
+    if (found.size() > 1) {
+        QStringList files;
+        for (const SwitchListing* l : found) {
+            files << displayFileName(fileNameOf(l->path));
+        }
+        throw Error(QStringLiteral("several listings are named '%1' (%2); give the file name")
+                        .arg(displayFileName(name), files.join(QStringLiteral(", "))));
+    }
+    return *found.front();
 }
 
 bool writing(const Database& db) { return sqlite3_get_autocommit(db.handle()) == 0; }
@@ -297,7 +478,7 @@ void protectListings(ProtectedInputs& inputs, const QString& folder) {
     for (const SwitchListing& listing : listings) {
         inputs.add(listing.path,
                    QStringLiteral("It is the switch listing '%1' of the folder of switch listings")
-                       .arg(QDir::toNativeSeparators(listing.path)));
+                       .arg(QDir::toNativeSeparators(displayFileName(listing.path))));
     }
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 
 #include "database/DbError.h"
 #include "lists/PatchListCheck.h"
 #include "lists/TableLookup.h"
 #include "platform/FileError.h"
+#include "platform/FileName.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
 #include "support/DocumentEntries.h"
@@ -31,6 +34,15 @@ std::vector<QStringList> texts(const std::vector<SwitchRow>& rows) {
     return out;
 }
 
+// The report with its third line, which names where the report is, left out.
+QByteArray withoutReportLine(const QByteArray& report) {
+    QList<QByteArray> lines = report.split('\n');
+    if (lines.size() > 2) {
+        lines.removeAt(2);
+    }
+    return lines.join('\n');
+}
+
 class Register : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,21 +50,38 @@ protected:
         folder = fx.dir() + QStringLiteral("/switches");
         switchfolder::writeFolder(folder);
     }
-    std::vector<SwitchRow> rows() {
+    std::vector<SwitchRow> rows() { return rowsOf(folder); }
+    std::vector<SwitchRow> rowsOf(const QString& dir) {
         SwitchRegister reg(fx.db().db(), kOptions);
-        return *reg.rows(listingsIn(folder));
+        return *reg.rows(listingsIn(dir));
+    }
+    // A folder of its own holding these listings, by file name.
+    QString folderOf(const std::vector<std::pair<QByteArray, QByteArray>>& files) {
+        const QString dir = fx.dir() + QStringLiteral("/case%1").arg(++m_cases);
+        QDir().mkpath(dir);
+        for (const auto& [name, bytes] : files) {
+            switchfolder::writeListing(dir, decodeFileName(name), bytes);
+        }
+        return dir;
     }
     FixtureDb fx;
     QString folder;
+
+private:
+    int m_cases = 0;
 };
 
 TEST_F(Register, OneRowPerSwitchInAttentionOrder) {
-    EXPECT_EQ(texts(rows()), switchfolder::expectedRows(folder));
+    EXPECT_EQ(texts(rows()), switchfolder::expectedRows());
 }
 
 TEST_F(Register, ColumnsAndTheirTexts) {
     EXPECT_EQ(columnTitles().size(), ColumnCount);
-    for (const QStringList& row : switchfolder::expectedRows(folder)) {
+    for (int c = 0; c < ColumnCount; ++c) {
+        EXPECT_EQ(columnInfo()[size_t(c)].column, c);
+        EXPECT_FALSE(columnInfo()[size_t(c)].toolTip.isEmpty());
+    }
+    for (const QStringList& row : switchfolder::expectedRows()) {
         EXPECT_EQ(row.size(), ColumnCount);
     }
     // A switch needing several things says so for each.
@@ -61,8 +90,75 @@ TEST_F(Register, ColumnsAndTheirTexts) {
     row.withdrawn = 1;
     row.update = 2;
     row.higherIssue = 1;
-    EXPECT_EQ(rowTexts(row)[AttentionColumn], QStringLiteral("withdrawn, update, higher issue"));
+    row.notInTable = 3;
+    EXPECT_EQ(rowTexts(row)[AttentionColumn],
+              QStringLiteral("withdrawn, update, higher issue, not in the table"));
     EXPECT_EQ(row.attention(), Attention::Withdrawn);
+}
+
+// Each count column counts patch lines with at least one finding of its kind; a patch the
+// table does not hold needs attention, after a higher issue and before an unreadable listing.
+TEST_F(Register, CountColumnsCountPatchLines) {
+    using switchfolder::patchLine;
+    struct Case {
+        const char* what;
+        QByteArray listing;
+        QStringList counts;  // listed, up to date, update, withdrawn, higher issue, not in table
+        QString attention;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"two withdrawn rows at one issue",
+              patchLine("  105", "01"),
+              {"1", "0", "0", "1", "0", "0"},
+              "withdrawn"},
+             {"and an update",
+              patchLine("  105", "01") + patchLine("  101", "01"),
+              {"2", "0", "1", "1", "0", "0"},
+              "withdrawn, update"},
+             {"listed twice",
+              patchLine("  105", "01") + patchLine("00105", "01"),
+              {"2", "0", "0", "2", "0", "0"},
+              "withdrawn"},
+             {"not in the table",
+              patchLine("  555", "01") + patchLine("  556", "01"),
+              {"2", "0", "0", "0", "0", "2"},
+              "not in the table"},
+             {"stored as 0106",
+              patchLine("  106", "01"),
+              {"1", "0", "0", "0", "0", "1"},
+              "not in the table"},
+             {"with a higher issue",
+              patchLine("  555", "01") + patchLine("  103", "01"),
+              {"2", "0", "0", "0", "1", "1"},
+              "higher issue, not in the table"},
+             {"number 0 is no patch",
+              patchLine("00000", "01") + patchLine("  104", "01"),
+              {"2", "1", "0", "0", "0", "0"},
+              "none"},
+         }) {
+        const std::vector<SwitchRow> found = rowsOf(folderOf({{"s.txt", c.listing}}));
+        ASSERT_EQ(found.size(), 1u) << c.what;
+        const QStringList t = rowTexts(found.front());
+        EXPECT_EQ(t.mid(ListedColumn, 6), c.counts) << c.what;
+        EXPECT_EQ(t[AttentionColumn], c.attention) << c.what;
+    }
+
+    // The order of what a switch needs: a patch not in the table after a higher issue.
+    const QString dir = folderOf({
+        {"a-missing.txt", patchLine("  555", "01")},
+        {"b-fine.txt", patchLine("  104", "01")},
+        {"c-higher.txt", patchLine("  103", "01")},
+    });
+    QFile::link(dir + QStringLiteral("/nowhere"), dir + QStringLiteral("/d-gone.txt"));
+    // A link to itself: no file, but never left out without a word.
+    QFile::link(dir + QStringLiteral("/e-loop.txt"), dir + QStringLiteral("/e-loop.txt"));
+    QStringList names;
+    for (const SwitchRow& r : rowsOf(dir)) {
+        names << r.name;
+    }
+    EXPECT_EQ(names, (QStringList{"c-higher", "a-missing", "d-gone", "e-loop", "b-fine"}));
+    EXPECT_LT(Attention::HigherIssue, Attention::NotInTable);
+    EXPECT_LT(Attention::NotInTable, Attention::Unreadable);
 }
 
 TEST_F(Register, ReportIsTheChecksTextAndLeavesTheFixedFileAlone) {
@@ -72,7 +168,11 @@ TEST_F(Register, ReportIsTheChecksTextAndLeavesTheFixedFileAlone) {
     TableLookup lookup(fx.db().db());
     const CheckOutcome single =
         checkListing(readFileBytes(listing).toStdString(), lookup, kOptions);
-    EXPECT_EQ(reg.report(listing).report, single.report);
+    const QByteArray report = reg.report(listing).report;
+    EXPECT_EQ(withoutReportLine(report), withoutReportLine(single.report));
+    // It names the listing it was made from, not a report file it never reaches.
+    EXPECT_TRUE(report.contains("This list is in \"" + listing.toUtf8() + "\"\r\n"));
+    EXPECT_TRUE(single.report.contains("This list is in \"c:\\patchlst.txt\"\r\n"));
     EXPECT_TRUE(single.report.contains("102 3 A W/D Use 150\r\n"));
     EXPECT_FALSE(QFile::exists(mapFixedPath(fixedpath::Report)));
     EXPECT_THROW(reg.report(folder + QStringLiteral("/echo.txt")), FileError);
@@ -85,10 +185,10 @@ TEST_F(Register, ChangedByTheLastUpdateCountsListedPatchesTheUpdateTouched) {
         update::rebuildFullOut(db.db().db(), document("01/02/26", entries), options, {});
     };
     QTemporaryDir dir;
-    switchfolder::writeListing(dir.path(), QStringLiteral("x.txt"),
-                               switchfolder::patchLine("  101", "01") +
-                                   switchfolder::patchLine("  102", "03") +
-                                   switchfolder::patchLine("  104", "01"));
+    switchfolder::writeListing(
+        dir.path(), QStringLiteral("x.txt"),
+        switchfolder::patchLine("  101", "01") + switchfolder::patchLine("  102", "03") +
+            switchfolder::patchLine("  104", "01") + switchfolder::patchLine("  123", "01"));
     switchfolder::writeListing(dir.path(), QStringLiteral("y.txt"),
                                switchfolder::patchLine("  104", "01"));
     const auto changed = [&] {
@@ -102,13 +202,13 @@ TEST_F(Register, ChangedByTheLastUpdateCountsListedPatchesTheUpdateTouched) {
         return out.join(QLatin1Char('|'));
     };
     // No update recorded yet: nothing to say.
-    db.addPatch(patchRow("101", "Fault"));
     EXPECT_EQ(changed(), QStringLiteral("x= |y= "));
-    // The first update adds every row: patch 101 replaced, the others new.
-    import({{"0101"}, {"0102", "3"}, { "0104" }});
+    // The first update adds every row.
+    import({{"101"}, {"102", "3"}, { "104" }});
     EXPECT_EQ(changed(), QStringLiteral("x=3 101,102,104|y=1 104"));
-    // 101 withdrawn and 102 gone; 104 as it was; 200 new but listed nowhere.
-    import({{"0101", "1", "W/D"}, {"0104"}, { "0200" }});
+    // 101 withdrawn and 102 gone; 104 as it was; 200 new but listed nowhere; 0123 new, but
+    // the check looks up "123", which finds no row, so it is no change to the listed 123.
+    import({{"101", "1", "W/D"}, {"104"}, {"0123"}, { "200" }});
     EXPECT_EQ(changed(), QStringLiteral("x=2 101,102|y=0 "));
 }
 
@@ -120,12 +220,34 @@ TEST_F(Register, SummaryAsCsv) {
     EXPECT_EQ(csv(table),
               QByteArray("Switch,Listing date,Patches listed,Up to date,Update available,"
                          "Withdrawn/superseded/obsolete,Higher issue not released,"
-                         "Changed by the last update,Attention\r\n"
-                         "\"north, \"\"east\"\"\",2026-03-01 09:30,2,1,0,1,0,4,withdrawn\r\n"));
+                         "Not in the table,Changed by the last update,Attention\r\n"
+                         "\"north, \"\"east\"\"\",2026-03-01 09:30,2,1,0,1,0,0,4,withdrawn\r\n"));
     EXPECT_EQ(csv({}).count("\r\n"), 1);
     // Names outside Latin-1 stay themselves.
     table.front().name = QStringLiteral("Zürich ✓");
     EXPECT_TRUE(csv(table).contains("\r\nZ\xC3\xBCrich \xE2\x9C\x93,"));
+
+    // What a spreadsheet would run is written as text; the rest as it is.
+    struct Case {
+        QByteArray name;
+        QByteArray cell;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"=1+1", "'=1+1"},
+             {"+1", "'+1"},
+             {"-2+3", "'-2+3"},
+             {"@SUM(A1)", "'@SUM(A1)"},
+             {"=cmd|'x'!A0", "'=cmd|'x'!A0"},
+             {"\tx", "'\tx"},
+             {"\rx", "\"'\rx\""},
+             {"=a,b", "\"'=a,b\""},
+             {"a=1", "a=1"},
+             {"Z\xfcrich", "Z\\xfcrich"},
+         }) {
+        table.front().name = decodeFileName(c.name);
+        EXPECT_TRUE(csv(table).contains("\r\n" + c.cell + ",2026-03-01"))
+            << c.name.toStdString() << " gives " << csv(table).toStdString();
+    }
 }
 
 TEST_F(Register, FolderThatCannotBeRead) {
@@ -170,19 +292,143 @@ TEST_F(Register, CancelledRefreshGivesNoRows) {
 }
 
 TEST_F(Register, ListingNamedBySwitchOrFileName) {
-    writeFileBytes(folder + QStringLiteral("/alpha.log"), "x");
+    SwitchRegister reg(fx.db().db(), kOptions);
+    writeFileBytes(folder + QStringLiteral("/alpha.log"), switchfolder::patchLine("  101", "02"));
+    // No patch line: no switch of the table, so it does not make "bravo" ambiguous.
+    writeFileBytes(folder + QStringLiteral("/bravo.txt"), "notes\r\n");
     const std::vector<SwitchListing> listings = listingsIn(folder);
-    EXPECT_EQ(listingNamed(listings, QStringLiteral("bravo")).path, folder + "/bravo.lst");
-    EXPECT_EQ(listingNamed(listings, QStringLiteral("alpha.log")).path, folder + "/alpha.log");
+    EXPECT_EQ(reg.listingNamed(listings, QStringLiteral("bravo")).path, folder + "/bravo.lst");
+    EXPECT_EQ(reg.listingNamed(listings, QStringLiteral("alpha.log")).path, folder + "/alpha.log");
     try {
-        listingNamed(listings, QStringLiteral("alpha"));
+        reg.listingNamed(listings, QStringLiteral("alpha"));
         ADD_FAILURE();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), QStringLiteral("several listings are named 'alpha' (alpha.log, "
                                               "alpha.txt); give the file name"));
     }
-    EXPECT_THROW(listingNamed(listings, QStringLiteral("golf")), Error);
-    EXPECT_THROW(listingNamed(listings, QStringLiteral(".hidden")), Error);
+    // Files the table leaves out are refused as names that are not there.
+    for (const char* name : {"golf", ".hidden", "foxtrot", "foxtrot.txt", "bravo.txt"}) {
+        try {
+            reg.listingNamed(listings, QString::fromLatin1(name));
+            ADD_FAILURE() << name;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("no switch listing is named '%1'").arg(QLatin1String(name)));
+        }
+    }
+}
+
+// Two listings of one name: the table shows each by its file name.
+TEST_F(Register, SameNamedListingsShowTheirFileNames) {
+    using switchfolder::patchLine;
+    const std::vector<SwitchRow> found = rowsOf(folderOf({
+        {"dup.txt", patchLine("  104", "01")},
+        {"dup.lst", patchLine("  104", "01")},
+        {"dup.log", "no patch line\r\n"},
+        {"Bravo.txt", patchLine("  104", "01")},
+        {"alpha.txt", patchLine("  104", "01")},
+    }));
+    QStringList shown;
+    for (const SwitchRow& r : found) {
+        shown << rowTexts(r)[SwitchColumn];
+    }
+    // By name, letter case aside.
+    EXPECT_EQ(shown, (QStringList{"alpha", "Bravo", "dup.lst", "dup.txt"}));
+}
+
+// File names that are not UTF-8 are listed, checked and opened by their bytes.
+TEST_F(Register, NamesThatAreNotUtf8) {
+    using switchfolder::patchLine;
+    const QString dir = folderOf({
+        {"Z\xfcrich.txt", patchLine("  102", "03")},      // Latin-1
+        {"Z\xc3\xbcrich.txt", patchLine("  104", "01")},  // UTF-8
+        {"bad\xc0\xaf.txt", patchLine("  104", "01")},    // an overlong slash
+    });
+    const std::vector<SwitchRow> found = rowsOf(dir);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(encodeFileName(found[0].name), QByteArray("Z\xfcrich"));
+    EXPECT_EQ(rowTexts(found[0])[AttentionColumn], QStringLiteral("withdrawn"));
+    EXPECT_EQ(displayFileName(found[0].name), QStringLiteral("Z\uFFFDrich"));
+    // Then by name: "bad" before "Zürich".
+    EXPECT_EQ(escapeUndecodableBytes(found[1].name), QStringLiteral("bad\\xc0\\xaf"));
+    EXPECT_EQ(found[2].name, QStringLiteral("Z\u00FCrich"));
+    EXPECT_EQ(escapeUndecodableBytes(found[2].name), QStringLiteral("Z\u00FCrich"));
+    SwitchRegister reg(fx.db().db(), kOptions);
+    EXPECT_TRUE(reg.report(found[0].path).report.contains("102 3 A W/D Use 150\r\n"));
+}
+
+TEST(FileName, DecodesToWhatEncodesBack) {
+    struct Case {
+        QByteArray bytes;
+        QString shown;
+        QString escaped;
+    };
+    const QString r = QString(QChar::ReplacementCharacter);
+    for (const Case& c : std::vector<Case>{
+             {"plain.txt", "plain.txt", "plain.txt"},
+             {"Z\xc3\xbcrich", "Z\u00FCrich", "Z\u00FCrich"},
+             {"Z\xfcrich", "Z" + r + "rich", "Z\\xfcrich"},
+             {"\xf0\x9f\x98\x80\x80", QStringLiteral("\U0001F600") + r,
+              QStringLiteral("\U0001F600\\x80")},
+             {"\xed\xb2\x80", r + r + r, "\\xed\\xb2\\x80"},               // an encoded surrogate
+             {"\xc0\xaf", r + r, "\\xc0\\xaf"},                            // overlong
+             {"end\xe2\x9c", "end" + r + r, "end\\xe2\\x9c"},              // cut short
+             {"\xf4\x90\x80\x80", r + r + r + r, "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+             {"", "", ""},
+         }) {
+        const QString name = decodeFileName(c.bytes);
+        EXPECT_EQ(encodeFileName(name), c.bytes) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(displayFileName(name), c.shown) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(escapeUndecodableBytes(name), c.escaped) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(hasUndecodableBytes(name), c.shown.contains(r));
+    }
+}
+
+// A listing rewritten in place while it is read never gives a row that looks clean: it is
+// read again, or said to have changed.
+TEST_F(Register, ListingRewrittenWhileItIsRead) {
+    const QString dir = folderOf({});
+    const QString path = dir + QStringLiteral("/busy.txt");
+    QByteArray listing;
+    for (int i = 0; i < 2000; ++i) {
+        listing += switchfolder::patchLine("  104", "01");
+    }
+    listing += switchfolder::patchLine("  102", "03");
+    writeFileBytes(path, listing);
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        // Truncated, then written again a piece at a time, as an editor saving in place does.
+        while (!stop) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                return;
+            }
+            for (qsizetype at = 0; at < listing.size() && !stop; at += 4096) {
+                f.write(listing.mid(at, 4096));
+                f.flush();
+            }
+        }
+    });
+    SwitchRegister reg(fx.db().db(), kOptions);
+    const SwitchListing busy{QStringLiteral("busy"), path, {}, 0};
+    QStringList seen;
+    for (int i = 0; i < 20; ++i) {
+        const std::optional<SwitchRow> row = reg.row(busy);
+        seen << (row ? rowTexts(*row)[AttentionColumn] : QStringLiteral("(missing)"));
+    }
+    stop = true;
+    writer.join();
+    writeFileBytes(path, listing);
+    for (const QString& attention : seen) {
+        EXPECT_TRUE(attention == QLatin1String("withdrawn") ||
+                    attention == QLatin1String("cannot be checked: it changed while it was read"))
+            << attention.toStdString();
+    }
+    // Once left alone, it reads whole.
+    const std::optional<SwitchRow> settled = reg.row(busy);
+    ASSERT_TRUE(settled.has_value());
+    EXPECT_EQ(rowTexts(*settled)[AttentionColumn], QStringLiteral("withdrawn"));
+    EXPECT_EQ(settled->patchesListed, 2001);
 }
 
 // The lookups of one refresh: each number once, whatever the number of switches.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
@@ -68,12 +69,13 @@ protected:
         w->grdSwitches->setCurrentIndex(
             w->grdSwitches->model()->index(int(shown.indexOf(name)), 0));
     }
-    QByteArray singleCheckReport(const QString& file) {
+    // The check's report of the listing, naming the listing where the check names its
+    // report file.
+    QByteArray switchReport(const QString& file) {
         TableLookup lookup(window->database()->db());
-        const CheckOptions options{fx.settings().supportEmail(), fixedpath::Report, nullptr};
-        return checkListing(readFileBytes(folder + QLatin1Char('/') + file).toStdString(), lookup,
-                            options)
-            .report;
+        const QString path = folder + QLatin1Char('/') + file;
+        const CheckOptions options{fx.settings().supportEmail(), path, nullptr};
+        return checkListing(readFileBytes(path).toStdString(), lookup, options).report;
     }
     QString folder;
     ScratchHome home;
@@ -100,7 +102,7 @@ TEST_F(SwitchesTest, MenuItemOpensTheRegisterInAttentionOrder) {
                        .replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
     EXPECT_EQ(headers, switches::columnTitles());
-    EXPECT_EQ(shownRows(w), switchfolder::expectedRows(folder));
+    EXPECT_EQ(shownRows(w), switchfolder::expectedRows());
     EXPECT_TRUE(w->lblFolder->text().contains(QStringLiteral("5 switches, 4 needing attention")))
         << w->lblFolder->text().toStdString();
     // Attention has a colour as well as its text; a switch that needs nothing has neither.
@@ -137,8 +139,11 @@ TEST_F(SwitchesTest, HeadersSortOnClick) {
     click(switches::SwitchColumn);
     EXPECT_EQ(names(w), (QStringList{"echo", "delta", "charlie", "bravo", "alpha"}));
     // As numbers, from the smallest; the unreadable one has none. Equal ones keep their order.
+    // Equal ones stand by name.
     click(switches::ListedColumn);
-    EXPECT_EQ(names(w), (QStringList{"echo", "delta", "charlie", "alpha", "bravo"}));
+    EXPECT_EQ(names(w), (QStringList{"echo", "delta", "alpha", "charlie", "bravo"}));
+    click(switches::NotInTableColumn);
+    EXPECT_EQ(names(w), (QStringList{"echo", "alpha", "charlie", "delta", "bravo"}));
     click(switches::AttentionColumn);
     EXPECT_EQ(names(w), (QStringList{"charlie", "bravo", "delta", "echo", "alpha"}));
 }
@@ -180,7 +185,7 @@ TEST_F(SwitchesTest, EnterOpensTheSwitchsReportAndEscapeClosesTheRegister) {
     QTest::keyClick(w->grdSwitches, Qt::Key_Return);
     auto* report = shownWindow<frmBlank>("frmBlank");
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(boxOf(report, "Text1"), fromCp1252(singleCheckReport(QStringLiteral("charlie.txt"))));
+    EXPECT_EQ(boxOf(report, "Text1"), fromCp1252(switchReport(QStringLiteral("charlie.txt"))));
     EXPECT_EQ(report->windowTitle(), QStringLiteral("Wendle - switch charlie"));
     // The fixed report file is the single check's alone.
     EXPECT_EQ(QFile::exists(mapFixedPath(fixedpath::Report))
@@ -192,7 +197,7 @@ TEST_F(SwitchesTest, EnterOpensTheSwitchsReportAndEscapeClosesTheRegister) {
     select(w, QStringLiteral("bravo"));
     QTest::keyClick(w->grdSwitches, Qt::Key_Enter);
     EXPECT_EQ(shownWindow<frmBlank>("frmBlank"), report);
-    EXPECT_EQ(boxOf(report, "Text1"), fromCp1252(singleCheckReport(QStringLiteral("bravo.lst"))));
+    EXPECT_EQ(boxOf(report, "Text1"), fromCp1252(switchReport(QStringLiteral("bravo.lst"))));
 
     // The listing that cannot be read says why, and the window stays usable.
     select(w, QStringLiteral("echo"));
@@ -217,7 +222,7 @@ TEST_F(SwitchesTest, SaveReportAndSummary) {
     const ScriptedDialogs::Shown& asked = dialogs.shown().back();
     EXPECT_EQ(asked.kind, ScriptedDialogs::Shown::SaveFile);
     EXPECT_TRUE(asked.defaultText.endsWith(QStringLiteral("/delta.txt")));
-    EXPECT_EQ(readFileBytes(reportPath), singleCheckReport(QStringLiteral("delta.txt")));
+    EXPECT_EQ(readFileBytes(reportPath), switchReport(QStringLiteral("delta.txt")));
     EXPECT_TRUE(w->statusBar()->currentMessage().contains(QStringLiteral("delta-report.txt")));
 
     // Cancel writes nothing.
@@ -229,9 +234,13 @@ TEST_F(SwitchesTest, SaveReportAndSummary) {
     dialogs.answerSaveFile(summary);
     w->mnuSaveSummary->trigger();
     QString expected = switches::columnTitles().join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    for (const QStringList& row : switchfolder::expectedRows(folder)) {
+    for (const QStringList& row : switchfolder::expectedRows()) {
         QStringList fields = row;
-        // The unreadable listing's reason holds no comma or quote to quote.
+        for (QString& f : fields) {
+            if (f.contains(QLatin1Char(','))) {
+                f = QLatin1Char('"') + f + QLatin1Char('"');
+            }
+        }
         expected += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     EXPECT_EQ(QString::fromUtf8(readFileBytes(summary)), expected);
@@ -335,16 +344,120 @@ TEST_F(SwitchesTest, ChooseFolderIsRemembered) {
     dialogs.answerFolder(other);
     w->mnuChooseFolder->trigger();
     EXPECT_EQ(names(w), QStringList{"kilo"});
+    EXPECT_TRUE(w->lblFolder->text().endsWith(QStringLiteral(": 1 switch, 0 needing attention.")))
+        << w->lblFolder->text().toStdString();
     EXPECT_EQ(QSettings(fx.iniPath(), QSettings::IniFormat)
                   .value(QStringLiteral("SwitchListingsFolder"))
                   .toString(),
               other);
 
     // A folder that has gone says so in the window.
-    dialogs.answerFolder(fx.dir() + QStringLiteral("/gone"));
+    const QString later = fx.dir() + QStringLiteral("/later/switches");
+    dialogs.answerFolder(later);
     w->mnuChooseFolder->trigger();
     EXPECT_TRUE(names(w).isEmpty());
     EXPECT_TRUE(w->lblFolder->text().contains(QStringLiteral("does not exist")));
+
+    // Once it is made, it is read without asking.
+    QDir().mkpath(later);
+    switchfolder::writeListing(later, QStringLiteral("lima.txt"),
+                               switchfolder::patchLine("  102", "03"));
+    ASSERT_TRUE(waitFor([&] { return names(w) == QStringList{"lima"}; }, 5000))
+        << w->lblFolder->text().toStdString();
+    EXPECT_TRUE(w->lblFolder->text().endsWith(QStringLiteral(": 1 switch, 1 needing attention.")))
+        << w->lblFolder->text().toStdString();
+}
+
+// Save Report and Save Summary propose the user's documents, or home, and never the folder
+// of listings, where a report named after its switch would replace its listing.
+TEST_F(SwitchesTest, SavedFilesAreProposedOutsideTheListings) {
+    SwitchesWindow* w = open();
+    const QString homeDir = QDir::homePath();
+    const QString documents = homeDir + QStringLiteral("/Documents");
+    struct Case {
+        QString listings;
+        bool withDocuments;
+        QString proposed;
+    };
+    for (const Case& c : std::vector<Case>{
+             {folder, false, homeDir},
+             {folder, true, documents},
+             {documents, true, homeDir},
+             {homeDir, true, QFileInfo(homeDir).absolutePath()},
+             {homeDir + QStringLiteral("/x"), false, homeDir},
+         }) {
+        if (c.withDocuments) {
+            QDir().mkpath(documents);
+        } else {
+            QDir(documents).removeRecursively();
+        }
+        QDir().mkpath(c.listings);
+        switchfolder::writeListing(c.listings, QStringLiteral("kilo.txt"),
+                                   switchfolder::patchLine("  101", "02"));
+        dialogs.answerFolder(c.listings);
+        w->mnuChooseFolder->trigger();
+        select(w, QStringLiteral("kilo"));
+        w->mnuSaveReport->trigger();  // cancelled
+        EXPECT_EQ(dialogs.shown().back().defaultText, c.proposed + QStringLiteral("/kilo.txt"))
+            << c.listings.toStdString();
+        w->mnuSaveSummary->trigger();
+        EXPECT_EQ(dialogs.shown().back().defaultText, c.proposed + QStringLiteral("/switches.csv"))
+            << c.listings.toStdString();
+    }
+}
+
+// A long name is elided, whole in its tooltip, and leaves the Attention column its room.
+TEST_F(SwitchesTest, AttentionKeepsItsRoomBesideALongName) {
+    const QString longName = QStringLiteral("exchange-") + QString(120, QLatin1Char('n'));
+    switchfolder::writeListing(folder, longName + QStringLiteral(".txt"),
+                               switchfolder::patchLine("  101", "02"));
+    SwitchesWindow* w = open();
+    w->resize(900, 500);
+    QTableView* grid = w->grdSwitches;
+    QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics metrics = grid->fontMetrics();
+    const QModelIndex name = grid->model()->index(int(names(w).indexOf(longName)), 0);
+    ASSERT_TRUE(name.isValid());
+    EXPECT_EQ(name.data(Qt::ToolTipRole).toString(), longName);
+    EXPECT_LT(header->sectionSize(switches::SwitchColumn), metrics.horizontalAdvance(longName));
+    // The unreadable listing's reason is short and shown whole.
+    const QString reason = QStringLiteral("cannot be checked: file not found");
+    EXPECT_TRUE(shownRows(w)[3][switches::AttentionColumn] == reason);
+    EXPECT_GE(header->sectionSize(switches::AttentionColumn), metrics.horizontalAdvance(reason));
+    // A sorted header's title is not cut by its arrow.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(switches::AttentionColumn) + 5, 5));
+    for (int c = 0; c < switches::ColumnCount; ++c) {
+        header->setSortIndicator(c, Qt::AscendingOrder);
+        const QString title = switches::columnInfo()[size_t(c)].header.section('\n', 0, 0);
+        EXPECT_GE(header->sectionSize(c),
+                  header->fontMetrics().horizontalAdvance(title) +
+                      header->style()->pixelMetric(QStyle::PM_HeaderMarkSize))
+            << title.toStdString();
+    }
+}
+
+// The open report follows its listing, and stands beside the register, not over it.
+TEST_F(SwitchesTest, AnOpenReportFollowsItsListing) {
+    SwitchesWindow* w = open();
+    select(w, QStringLiteral("charlie"));
+    w->openReport(w->grdSwitches->currentIndex().row());
+    auto* report = shownWindow<frmBlank>("frmBlank");
+    ASSERT_NE(report, nullptr);
+    EXPECT_NE(report->geometry().topLeft(), w->geometry().topLeft());
+    EXPECT_FALSE(boxOf(report, "Text1").contains(QStringLiteral("Update to this issue.")));
+
+    writeFileBytes(folder + QStringLiteral("/charlie.txt"), switchfolder::patchLine("  101", "01"));
+    ASSERT_TRUE(waitFor(
+        [&] { return boxOf(report, "Text1").contains(QStringLiteral("Update to this issue.")); },
+        5000));
+    EXPECT_EQ(boxOf(report, "Text1"), fromCp1252(switchReport(QStringLiteral("charlie.txt"))));
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("Wendle - switch charlie"));
+
+    QFile::remove(folder + QStringLiteral("/charlie.txt"));
+    ASSERT_TRUE(waitFor(
+        [&] { return report->windowTitle().contains(QStringLiteral("out of date")); }, 5000));
+    EXPECT_TRUE(boxOf(report, "Text1").contains(QStringLiteral("Update to this issue.")));
 }
 
 TEST_F(SwitchesTest, ListingsAddedChangedAndRemovedWhileOpen) {
@@ -388,7 +501,7 @@ TEST_F(SwitchesTest, AnUpdateFillsTheChangedColumn) {
     // 101 (issue 2 withdrawn), 102 (the row "102" gone, "0102" new) and 103 (gone) changed.
     ASSERT_TRUE(waitFor([&] { return !shownRows(w)[0][switches::ChangedColumn].isEmpty(); }, 5000))
         << changed().toStdString();
-    EXPECT_EQ(changed(), QStringLiteral("alpha=1 charlie=2 bravo=1 echo= delta=1"));
+    EXPECT_EQ(changed(), QStringLiteral("alpha=1 charlie=2 bravo=1 delta=1 echo="));
 }
 
 TEST_F(SwitchesTest, ProgressPastItsDelayCanBeCancelled) {

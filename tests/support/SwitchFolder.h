@@ -1,5 +1,10 @@
 #pragma once
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,6 +13,7 @@
 
 #include "database/Schema.h"
 #include "database/Sqlite.h"
+#include "platform/FileName.h"
 #include "platform/TextFile.h"
 #include "support/FixtureDb.h"
 
@@ -42,15 +48,25 @@ inline void fillTable(FixtureDb& fx) {
     fx.addPatch(row("103", "1", "RELEASED"));
     fx.addPatch(row("103", "2", "n/r"));
     fx.addPatch(row("104", "1", "RELEASED"));
+    // Two rows at one issue, both withdrawn: two report lines for one listed patch.
+    fx.addPatch(row("105", "1", "S/C"));
+    fx.addPatch(row("105", "1", "W/D", {{field::Replacement, "Use 160"}}));
+    // Stored with a leading zero: the check, which looks up "106", never finds it.
+    fx.addPatch(row("0106", "1", "RELEASED"));
     tx.commit();
 }
 
+// Written by the name's bytes (platform/FileName.h), so that a name that is not UTF-8 can be
+// made; Qt's own file classes would write U+FFFD in its place.
 inline void writeListing(const QString& folder, const QString& file, const QByteArray& bytes) {
-    const QString path = QDir(folder).filePath(file);
-    writeFileBytes(path, bytes);
-    QFile f(path);
-    f.open(QIODevice::ReadWrite);
-    f.setFileTime(listingTime(), QFileDevice::FileModificationTime);
+    const QByteArray path = encodeFileName(QDir(folder).filePath(file));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    const timespec when{time_t(listingTime().toSecsSinceEpoch()), 0};
+    const timespec times[2] = {when, when};
+    EXPECT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
 }
 
 inline void writeFolder(const QString& folder) {
@@ -76,17 +92,18 @@ inline void writeFolder(const QString& folder) {
 
 // The register of that folder, in attention order, as the window shows it and the command
 // line prints it; no update is recorded, so "Changed by the last update" is empty (null).
-inline std::vector<QStringList> expectedRows(const QString& folder) {
+// The columns: switch, date, listed, up to date, update, withdrawn, higher issue, not in the
+// table, changed, attention.
+inline std::vector<QStringList> expectedRows() {
     const QString d = kListingDate;
     const QString none;
     return {
-        {"charlie", d, "2", "1", "0", "1", "0", none, "withdrawn"},
-        {"bravo", d, "3", "1", "1", "0", "0", none, "update"},
-        {"delta", d, "1", "0", "0", "0", "1", none, "higher issue"},
-        {"echo", QString(), none, none, none, none, none, none,
-         QStringLiteral("cannot be checked: Cannot read '%1/echo.txt': File not found")
-             .arg(QDir::toNativeSeparators(folder))},
-        {"alpha", d, "2", "2", "0", "0", "0", none, "none"},
+        {"charlie", d, "2", "1", "0", "1", "0", "0", none, "withdrawn"},
+        {"bravo", d, "3", "1", "1", "0", "0", "1", none, "update, not in the table"},
+        {"delta", d, "1", "0", "0", "0", "1", "0", none, "higher issue"},
+        {"echo", QString(), none, none, none, none, none, none, none,
+         "cannot be checked: file not found"},
+        {"alpha", d, "2", "2", "0", "0", "0", "0", none, "none"},
     };
 }
 

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -22,11 +23,13 @@
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
 #include "platform/FileError.h"
+#include "platform/FileName.h"
 #include "platform/FixedPath.h"
 #include "platform/ProtectedInputs.h"
 #include "platform/TextFile.h"
 #include "platform/gui/KeyboardAccess.h"
 #include "platform/gui/SecondaryWindow.h"
+#include "platform/gui/TextBox.h"
 #include "platform/gui/frmBlank.h"
 
 namespace wendle {
@@ -47,6 +50,8 @@ QColor attentionColour(Attention attention) {
             return QColor(255, 220, 160);
         case Attention::HigherIssue:
             return QColor(255, 250, 180);
+        case Attention::NotInTable:
+            return QColor(210, 225, 255);
         case Attention::Unreadable:
             return QColor(215, 215, 215);
         case Attention::None:
@@ -54,6 +59,12 @@ QColor attentionColour(Attention attention) {
     }
     return QColor(Qt::white);
 }
+
+constexpr int kNameRole = Qt::UserRole + 2;
+
+// The longest name the Switch column makes room for, in average characters; a longer one
+// is elided and shown whole in its tooltip, so that the Attention column keeps its room.
+constexpr int kNameColumnChars = 28;
 
 QVariant sortKey(const SwitchRow& row, int column, const QString& text) {
     switch (column) {
@@ -63,10 +74,52 @@ QVariant sortKey(const SwitchRow& row, int column, const QString& text) {
             return row.listingDate;
         case AttentionColumn:
             // Clicking it gives back the opening order.
-            return QStringLiteral("%1 ").arg(int(row.attention())) + row.name.toLower();
+            return int(row.attention());
         default:
             return text.isEmpty() ? -1 : text.toInt();
     }
+}
+
+// Rows equal in the sorted column stand by name, as they do in the opening order.
+class SwitchSort : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const QVariant a = left.data(sortRole());
+        const QVariant b = right.data(sortRole());
+        if (const QPartialOrdering order = QVariant::compare(a, b);
+            order != QPartialOrdering::Equivalent) {
+            return order == QPartialOrdering::Less;
+        }
+        return left.siblingAtColumn(SwitchColumn).data(kNameRole).toString() <
+               right.siblingAtColumn(SwitchColumn).data(kNameRole).toString();
+    }
+};
+
+// "1 switch", "2 switches".
+QString switchCount(size_t n) {
+    return n == 1 ? QStringLiteral("1 switch") : QStringLiteral("%1 switches").arg(n);
+}
+
+// Where a saved file is proposed: the user's documents, else home; never inside the folder
+// of listings, where a report named after its switch would take a listing's place and a
+// file of any name would count as a switch.
+QString saveFolder(const QString& listingsFolder) {
+    const QString listings = QDir::cleanPath(QFileInfo(listingsFolder).absoluteFilePath());
+    const auto inside = [&](const QString& folder) {
+        const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        return f == listings || f.startsWith(listings + QLatin1Char('/')) ||
+               listings == QLatin1String("/");
+    };
+    for (const QString& folder :
+         {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && !inside(folder)) {
+            return folder;
+        }
+    }
+    return QFileInfo(listings).absolutePath();
 }
 
 Dialogs::OpenFileOptions saveOptions(const QString& title, const QString& extension,
@@ -118,17 +171,14 @@ SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& d
     m_model = new QStandardItemModel(0, ColumnCount, this);
     // The titles on two or three lines, so that the columns of numbers stay narrow and the
     // Attention column has room.
-    m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("Switch"), QStringLiteral("Listing date"),
-         QStringLiteral("Patches\nlisted"), QStringLiteral("Up to\ndate"),
-         QStringLiteral("Update\navailable"), QStringLiteral("Withdrawn/\nsuperseded/\nobsolete"),
-         QStringLiteral("Higher issue\nnot released"),
-         QStringLiteral("Changed by\nthe last update"), QStringLiteral("Attention")});
-    for (int c = 0; c < ColumnCount; ++c) {
+    for (const ColumnInfo& c : columnInfo()) {
+        m_model->setHeaderData(c.column, Qt::Horizontal, c.header);
+        m_model->setHeaderData(c.column, Qt::Horizontal, c.toolTip, Qt::ToolTipRole);
         // Every header's first click sorts from the smallest.
-        m_model->setHeaderData(c, Qt::Horizontal, Qt::AscendingOrder, Qt::InitialSortOrderRole);
+        m_model->setHeaderData(c.column, Qt::Horizontal, Qt::AscendingOrder,
+                               Qt::InitialSortOrderRole);
     }
-    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted = new SwitchSort(this);
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(kSortRole);
     grdSwitches->setModel(m_sorted);
@@ -140,8 +190,12 @@ SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& d
     // No column sorted yet: the rows stand in attention order until a header is clicked.
     grdSwitches->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grdSwitches->setSortingEnabled(true);
-    grdSwitches->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grdSwitches->horizontalHeader()->setSectionResizeMode(AttentionColumn, QHeaderView::Stretch);
+    QHeaderView* header = grdSwitches->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The name takes at most its share (fitNameColumn), so that Attention always has the
+    // room its text needs.
+    header->setSectionResizeMode(SwitchColumn, QHeaderView::Interactive);
+    grdSwitches->setTextElideMode(Qt::ElideRight);
     grdSwitches->setWordWrap(false);
     buildMenus();
     // Enter and a double-click both activate a row.
@@ -267,6 +321,7 @@ void SwitchesWindow::refresh() {
         m_rows.clear();
         m_seen.clear();
         showRows();
+        refreshReport();
         watch();
         return;
     }
@@ -280,7 +335,8 @@ void SwitchesWindow::refresh() {
             }
             shown = true;
             return m_dialogs.progress(
-                QStringLiteral("Checking the listings of %1 switches...").arg(total), done, total);
+                QStringLiteral("Checking the listings of %1...").arg(switchCount(size_t(total))),
+                done, total);
         });
         if (shown) {
             m_dialogs.endProgress();
@@ -299,6 +355,7 @@ void SwitchesWindow::refresh() {
         return true;
     });
     showRows();
+    refreshReport();
     watch();
 }
 
@@ -334,10 +391,11 @@ void SwitchesWindow::updateChanged() {
                 m_rows.push_back(std::move(*row));
             }
         }
-        sortByAttention(m_rows);
+        arrange(m_rows);
         return true;
     });
     showRows();
+    refreshReport();
     watch();
 }
 
@@ -346,7 +404,8 @@ void SwitchesWindow::settle() {
         m_settle.start();  // after the work under way
         return;
     }
-    if (m_databaseChanged) {
+    if (m_databaseChanged || (m_folderChanged && !m_problem.isEmpty())) {
+        // A folder that could not be read before may be there now: read it whole.
         refresh();
     } else if (m_folderChanged) {
         m_folderChanged = false;
@@ -362,6 +421,15 @@ void SwitchesWindow::watch() {
     QStringList paths{m_db.path()};
     if (QFileInfo(m_folder).isDir()) {
         paths << m_folder;
+    } else if (!m_folder.isEmpty()) {
+        // A folder not made yet: its nearest folder that is there shows when it comes.
+        QString parent = QFileInfo(m_folder).absolutePath();
+        while (!QFileInfo(parent).isDir() && parent != QFileInfo(parent).absolutePath()) {
+            parent = QFileInfo(parent).absolutePath();
+        }
+        if (QFileInfo(parent).isDir()) {
+            paths << parent;
+        }
     }
     for (auto it = m_seen.cbegin(); it != m_seen.cend(); ++it) {
         if (QFileInfo::exists(it.key())) {
@@ -379,12 +447,14 @@ void SwitchesWindow::showRows() {
     m_model->removeRows(0, m_model->rowCount());
     int attention = 0;
     for (const SwitchRow& row : m_rows) {
-        const QStringList texts = rowTexts(row);
+        QStringList texts = rowTexts(row);
+        texts[SwitchColumn] = displayFileName(texts[SwitchColumn]);
         QList<QStandardItem*> items;
         for (int c = 0; c < ColumnCount; ++c) {
             auto* item = new QStandardItem(texts[c]);
             item->setData(sortKey(row, c, texts[c]), kSortRole);
             item->setData(row.path, kPathRole);
+            item->setData(texts[SwitchColumn].toLower() + QLatin1Char('\n') + row.path, kNameRole);
             item->setBackground(attentionColour(row.attention()));
             item->setForeground(QColor(Qt::black));
             if (c == ChangedColumn && !row.changedPatches.isEmpty()) {
@@ -393,12 +463,15 @@ void SwitchesWindow::showRows() {
             if (!row.error.isEmpty()) {
                 item->setToolTip(row.error);  // in full, wherever the pointer is on the row
             }
+            if (c == SwitchColumn) {
+                item->setToolTip(texts[c]);  // the whole name, however it is elided
+            }
             if (c == AttentionColumn && row.needsAttention()) {
                 QFont bold = item->font();
                 bold.setBold(true);
                 item->setFont(bold);
             }
-            if (c >= ListedColumn && c <= ChangedColumn) {
+            if (columnInfo()[size_t(c)].number) {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
             items << item;
@@ -406,11 +479,11 @@ void SwitchesWindow::showRows() {
         m_model->appendRow(items);
         attention += row.needsAttention() ? 1 : 0;
     }
-    const QString shown = QDir::toNativeSeparators(m_folder);
+    fitNameColumn();
+    const QString shown = QDir::toNativeSeparators(displayFileName(m_folder));
     lblFolder->setText(m_problem.isEmpty()
-                           ? QStringLiteral("Listings in %1: %2 switches, %3 needing attention.")
-                                 .arg(shown)
-                                 .arg(m_rows.size())
+                           ? QStringLiteral("Listings in %1: %2, %3 needing attention.")
+                                 .arg(shown, switchCount(m_rows.size()))
                                  .arg(attention)
                            : m_problem +
                                  QStringLiteral(". Choose the folder of switch listings with "
@@ -448,11 +521,76 @@ void SwitchesWindow::openReport(int row) {
         }
         if (!m_report || !m_report->isVisible()) {
             m_report = new frmBlank(this);
+            placeBeside(*m_report);
         }
+        m_reportPath = path;
+        m_reportName = name;
         m_report->setWindowTitle(QStringLiteral("Wendle - switch ") + name);
         m_report->showText(fromCp1252(report));
         return true;
     });
+}
+
+void SwitchesWindow::refreshReport() {
+    if (!m_report || !m_report->isVisible() || m_reportPath.isEmpty()) {
+        return;
+    }
+    const bool listed = std::any_of(m_rows.begin(), m_rows.end(),
+                                    [&](const SwitchRow& r) { return r.path == m_reportPath; });
+    QByteArray report;
+    QString stale;
+    if (!listed) {
+        stale = QStringLiteral("the listing is no longer in the table");
+    } else {
+        withRegister([&](SwitchRegister& reg) {
+            try {
+                report = reg.report(m_reportPath).report;
+            } catch (const FileError& e) {
+                stale = e.message();
+            }
+            return true;
+        });
+    }
+    if (!stale.isEmpty() || report.isEmpty()) {
+        // The text stays as it was read, and says that it is no longer the listing's.
+        m_report->setWindowTitle(
+            QStringLiteral("Wendle - switch %1 (out of date: %2)")
+                .arg(m_reportName, stale.isEmpty() ? QStringLiteral("not read") : stale));
+        return;
+    }
+    m_report->setWindowTitle(QStringLiteral("Wendle - switch ") + m_reportName);
+    m_report->Text1->setPlainText(fromCp1252(report));
+}
+
+void SwitchesWindow::placeBeside(QWidget& window) const {
+    // Beside this window where the screen has room, else as far from over it as it can be.
+    const QRect here = frameGeometry();
+    QRect place = window.geometry();
+    const QScreen* screen = this->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const int frameWidth = here.width() - geometry().width();
+    int x = here.right() + 1 + frameWidth / 2;
+    if (room.isValid() && x + place.width() > room.right() + 1) {
+        const int left = here.left() - place.width() - frameWidth;
+        x = left >= room.left() ? left : std::max(room.left(), room.right() + 1 - place.width());
+    }
+    if (x == place.x()) {
+        x += 40;  // no room either side: at least not exactly over it
+    }
+    place.moveLeft(x);
+    window.setGeometry(place);
+}
+
+void SwitchesWindow::fitNameColumn() {
+    QHeaderView* header = grdSwitches->horizontalHeader();
+    const int cap = grdSwitches->fontMetrics().averageCharWidth() * kNameColumnChars;
+    header->resizeSection(
+        SwitchColumn,
+        std::min(
+            std::max(
+                static_cast<const QAbstractItemView*>(grdSwitches)->sizeHintForColumn(SwitchColumn),
+                header->sectionSizeHint(SwitchColumn)),
+            cap));
 }
 
 void SwitchesWindow::saveReport() {
@@ -511,9 +649,8 @@ void SwitchesWindow::saveSummary() {
         m_dialogs.messageBox(e.message(), QString(), Dialogs::Icon::Exclamation);
         return;
     }
-    statusBar()->showMessage(QStringLiteral("The summary of %1 switches is saved in %2.")
-                                 .arg(shown.size())
-                                 .arg(QDir::toNativeSeparators(target)));
+    statusBar()->showMessage(QStringLiteral("The summary of %1 is saved in %2.")
+                                 .arg(switchCount(shown.size()), QDir::toNativeSeparators(target)));
 }
 
 void SwitchesWindow::chooseFolder() {

@@ -78,6 +78,10 @@ private:
     // Runs work with a register, or shows why none can be made; false when it could not run.
     bool withRegister(const std::function<bool(switches::SwitchRegister&)>& work);
     void showRows();
+    // Reads the open report's listing again, or marks the report out of date.
+    void refreshReport();
+    void placeBeside(QWidget& window) const;
+    void fitNameColumn();
     void watch();
     void setFolder(const QString& folder);
     int rowOfPath(const QString& path) const;
@@ -100,6 +104,8 @@ private:
     bool m_busy = false;
     int m_progressDelayMs = 500;
     QPointer<frmBlank> m_report;
+    QString m_reportPath;  // the listing the open report was made from
+    QString m_reportName;
 };
 
 }  // namespace wendle
