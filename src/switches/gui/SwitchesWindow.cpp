@@ -132,21 +132,6 @@ Dialogs::OpenFileOptions saveOptions(const QString& title, const QString& extens
     return options;
 }
 
-// Where Save proposes its file: the user's Documents folder, or else the home folder, but
-// never the folder of listings, where the file would pass for a switch's listing at the next
-// refresh (and a report named after its switch would replace that switch's listing).
-QString saveFolder(const QString& listingsFolder) {
-    const QString listings = QFileInfo(listingsFolder).canonicalFilePath();
-    for (const QString& folder :
-         {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()}) {
-        const QFileInfo info(folder);
-        if (!folder.isEmpty() && info.isDir() && info.canonicalFilePath() != listings) {
-            return folder;
-        }
-    }
-    return QFileInfo(listingsFolder).absolutePath();
-}
-
 }  // namespace
 
 SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& dialogs,
