@@ -14,6 +14,7 @@
 #include "database/Sqlite.h"
 #include "database/TableWriter.h"
 #include "platform/Cp1252.h"
+#include "platform/FileError.h"
 
 // mdbtools.h includes these inside its extern "C" block, where glib's C++ templates do not
 // compile; having them included first makes those inclusions no-ops.
@@ -35,7 +36,7 @@ using TablePtr = std::unique_ptr<MdbTableDef, TableFreer>;
 
 constexpr int64_t ProgressEvery = 256;  // rows between progress calls
 
-QString shown(const QString& file) { return QDir::toNativeSeparators(file); }
+QString shown(const QString& file) { return quotedPath(file); }
 
 [[noreturn]] void fail(const QString& message) { throw MdbImportError(message); }
 
@@ -422,7 +423,8 @@ MdbImportResult importMdb(PatchDatabase& database, const QString& file, const QS
         return copyTables(database, file, tables, progress);
     } catch (const DbError& e) {
         // The transaction has been rolled back by now: no table was replaced.
-        fail(QStringLiteral("The import did not happen: %1.").arg(e.message()));
+        fail(QStringLiteral("The import into '%1' did not happen: %2.")
+                 .arg(shown(database.path()), writeFailureReason(e, database.path())));
     }
 }
 

@@ -50,8 +50,8 @@ QStringList defaultMdbTables();
 // false cancels the copy (result.cancelled, database unchanged).
 //
 // Throws MdbImportError when the file cannot be read, is not a Jet database, is damaged or
-// lacks a table, and when the patch database fails ("The import did not happen: " and the
-// engine's reason); the patch database is then as it was.
+// lacks a table, and when the patch database fails ("The import into 'DATABASE' did not
+// happen: " and the engine's reason); the patch database is then as it was.
 MdbImportResult importMdb(PatchDatabase& database, const QString& file,
                           const QStringList& tables = {},
                           const std::function<bool(const MdbProgress&)>& progress = {});

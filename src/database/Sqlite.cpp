@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "database/JetLike.h"
+#include "platform/FileError.h"
 
 namespace wendle {
 
@@ -70,7 +71,10 @@ namespace {
 
 // Errors after which the engine may have rolled the whole transaction back, as its own
 // documentation warns for the disk and memory ones (and advises rolling back); after a
-// damaged page nothing the transaction read or wrote can be trusted either.
+// damaged page nothing the transaction read or wrote can be trusted either. A journal that
+// cannot be made, a file that has become read-only or a lock another process holds are no
+// fault of the row being written: going on would only drop rows at random, so they end the
+// transaction as well.
 bool endsTransaction(int code) {
     switch (code & 0xff) {
         case SQLITE_IOERR:
@@ -78,6 +82,9 @@ bool endsTransaction(int code) {
         case SQLITE_NOMEM:
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_BUSY:
             return true;
         default:
             return false;
@@ -238,6 +245,14 @@ void Transaction::commit() {
     m_db->exec("COMMIT");
     m_done = true;
     m_db->m_transaction = nullptr;
+}
+
+QString writeFailureReason(const DbError& failure, const QString& path) {
+    if ((failure.code() & 0xff) == SQLITE_CANTOPEN) {
+        return QStringLiteral("its journal '%1' could not be made (%2)")
+            .arg(quotedPath(path + QStringLiteral("-journal")), failure.message());
+    }
+    return failure.message();
 }
 
 QString quoteIdentifier(const QString& name) {

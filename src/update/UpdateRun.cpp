@@ -5,6 +5,7 @@
 #include "database/Sqlite.h"
 #include "database/TableRewrite.h"
 #include "database/TableWriter.h"
+#include "platform/FileError.h"
 #include "update/ChangeTracker.h"
 #include "update/DocumentReader.h"
 #include "update/RowsAhead.h"
@@ -158,14 +159,15 @@ UpdateOutcome rebuild(Database& db, DocumentScan& scan, size_t documentSize, con
     try {
         return rebuildInTransaction(db, scan, documentSize, target, summary, callbacks);
     } catch (const DbError& e) {
-        throw UpdateFailed(e);  // the transaction is rolled back by now
+        throw UpdateFailed(e, db.path());  // the transaction is rolled back by now
     }
 }
 
 }  // namespace
 
-UpdateFailed::UpdateFailed(const DbError& cause)
-    : UpdateAborted(QStringLiteral("The update did not happen: %1.").arg(cause.message()),
+UpdateFailed::UpdateFailed(const DbError& cause, const QString& database)
+    : UpdateAborted(QStringLiteral("The update of '%1' did not happen: %2.")
+                        .arg(quotedPath(database), writeFailureReason(cause, database)),
                     cause.code()),
       m_reason(cause.message()) {}
 

@@ -18,6 +18,11 @@ struct State {
     FaultyDisk::Lasting lasting = FaultyDisk::Lasting::Once;
     std::string log;
     int failed = 0;
+    // Journal opens, counted apart from the calls above.
+    int journalNth = 0;
+    FaultyDisk::Lasting journalLasting = FaultyDisk::Lasting::Once;
+    int journalOpens = 0;
+    int journalOpensFailed = 0;
 };
 
 State state;
@@ -34,6 +39,20 @@ int failure(char kind, int ioErrorCode) {
     }
     ++state.failed;
     return state.failure == FaultyDisk::Failure::DiskFull ? SQLITE_FULL : ioErrorCode;
+}
+
+// Counts one open of a journal; true when it is to fail.
+bool journalOpenFails(int flags) {
+    if ((flags & SQLITE_OPEN_MAIN_JOURNAL) == 0) {
+        return false;
+    }
+    const int call = ++state.journalOpens;
+    const bool fails =
+        state.journalNth > 0 &&
+        (call == state.journalNth ||
+         (state.journalLasting == FaultyDisk::Lasting::FromThenOn && call > state.journalNth));
+    state.journalOpensFailed += fails ? 1 : 0;
+    return fails;
 }
 
 // Our file, with the default VFS's file right behind it.
@@ -134,6 +153,10 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out
     auto* file = reinterpret_cast<File*>(f);
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
     file->real->pMethods = nullptr;
+    if (journalOpenFails(flags)) {
+        file->base.pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
     const int rc = state.base->xOpen(state.base, name, file->real, flags, outFlags);
     // The engine closes a file whose open failed only when it has methods.
     file->base.pMethods = file->real->pMethods ? ourMethodsFor(file->real->pMethods) : nullptr;
@@ -203,6 +226,7 @@ FaultyDisk::FaultyDisk() {
         vfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
     }
     arm(0);
+    armJournalOpens(0);
     if (sqlite3_vfs_register(&vfs, 1) != SQLITE_OK) {
         throw std::runtime_error("cannot register the faulty disk");
     }
@@ -213,6 +237,7 @@ FaultyDisk::FaultyDisk() {
 FaultyDisk::~FaultyDisk() {
     sqlite3_vfs_unregister(&vfs);  // the one it wraps is the default again
     arm(0);
+    armJournalOpens(0);
     state.registered = false;
 }
 
@@ -223,6 +248,16 @@ void FaultyDisk::arm(int nth, Failure failure, Lasting lasting) {
     state.log.clear();
     state.failed = 0;
 }
+
+void FaultyDisk::armJournalOpens(int nth, Lasting lasting) {
+    state.journalNth = nth;
+    state.journalLasting = lasting;
+    state.journalOpens = 0;
+    state.journalOpensFailed = 0;
+}
+
+int FaultyDisk::journalOpens() const { return state.journalOpens; }
+int FaultyDisk::journalOpensFailed() const { return state.journalOpensFailed; }
 
 const std::string& FaultyDisk::log() const { return state.log; }
 int FaultyDisk::failed() const { return state.failed; }

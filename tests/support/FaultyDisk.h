@@ -30,6 +30,14 @@ public:
     const std::string& log() const;
     // Calls made to fail since arm().
     int failed() const;
+
+    // Opens of a database's journal, counted on their own from here on, from 1 (arm() neither
+    // counts nor resets them): the nth fails as a journal that cannot be made does
+    // (SQLITE_CANTOPEN), once or from then on. 0: none fails.
+    void armJournalOpens(int nth, Lasting lasting = Lasting::Once);
+    // Journal opens counted since armJournalOpens(), and how many of them were made to fail.
+    int journalOpens() const;
+    int journalOpensFailed() const;
 };
 
 }  // namespace wendle::test
