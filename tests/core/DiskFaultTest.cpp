@@ -383,6 +383,50 @@ TEST_F(DiskFault, CreateANewDatabase) {
                                           QStringLiteral("' was not created: {reason}."));
 }
 
+// Two faults at the open that the engine takes for something else: a failed read of the
+// file's first bytes (the key's salt) for a wrong password, a refused open for writing for a
+// read-only file, found only at the first write. A fault that has passed is tried again, and
+// the database opens for writing.
+TEST(OpenFault, AFaultThatPassesIsNeitherAWrongPasswordNorAReadOnlyFile) {
+    FaultyDisk disk;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.db"));
+    // A password, not a raw key: the salt is read for the key's derivation.
+    const QString password = QStringLiteral("pw");
+    PatchDatabase::create(path, password).reset();
+    struct Case {
+        const char* what;
+        std::function<void()> arm;
+        std::function<int()> failed;
+    };
+    const std::vector<Case> cases = {
+        // The engine reads the header first, then the key's salt.
+        {"the read of the salt", [&] { disk.armDatabaseReads(2); },
+         [&] { return disk.databaseReadsFailed(); }},
+        {"the open for writing", [&] { disk.armDatabaseOpensReadOnly(1); },
+         [&] { return disk.databaseOpensMadeReadOnly(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arm();
+        try {
+            PatchDatabase db(path, password);
+            EXPECT_EQ(c.failed(), 1);
+            disk.armDatabaseReads(0);
+            disk.armDatabaseOpensReadOnly(0);
+            Transaction tx(db.db());
+            db.db().exec("INSERT INTO [FULL OUT] ([PATCH NUMBER]) VALUES ('101')");
+            tx.commit();
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.code() << ": " << e.message().toStdString();
+        }
+        disk.armDatabaseReads(0);
+        disk.armDatabaseOpensReadOnly(0);
+    }
+    PatchDatabase db(path, password);
+    EXPECT_EQ(db.rowCount(QStringLiteral("FULL OUT")), 2);
+}
+
 // Which failures inside a transaction say it has ended: those the engine answers by rolling
 // it back, or may. Any other leaves it open, to be passed over.
 TEST(TransactionFailure, OnlyWhatTheEngineRollsBackEndsTheTransaction) {

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTableView>
 
 #include "database/DataSource.h"
