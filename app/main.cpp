@@ -8,6 +8,7 @@
 #include "browser/gui/Wendle.h"
 #include "database/Settings.h"
 #include "old/gui/frmOldWendle.h"
+#include "platform/CoreDumps.h"
 #include "platform/gui/QtDialogs.h"
 
 namespace {
@@ -41,6 +42,7 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    wendle::switchOffCoreDumps();
     // Answered before Qt starts, so they work where no display is.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {

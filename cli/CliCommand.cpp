@@ -1,6 +1,6 @@
 #include "CliCommand.h"
 
-#include <QProcessEnvironment>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,7 +16,19 @@
 namespace wendle::cli {
 
 std::unique_ptr<PatchDatabase> Context::openDatabase() const {
-    return std::make_unique<PatchDatabase>(dbPath, password);
+    try {
+        return std::make_unique<PatchDatabase>(dbPath, password);
+    } catch (const DbError& e) {
+        if (QFileInfo(dbPath).exists() || QFileInfo(dbPath).isSymLink()) {
+            throw;
+        }
+        // A fresh machine has no database yet: say how to make one.
+        throw DbError(e.code(),
+                      e.message() + QStringLiteral(" 'wendle-cli create' makes an empty one "
+                                                   "('create --sample' one with demo data); "
+                                                   "'wendle-cli import --create DOCUMENT' makes "
+                                                   "one from a patch document."));
+    }
 }
 
 Args::Args(const QStringList& args, const std::vector<Option>& options, Stop stop) {
@@ -50,10 +62,19 @@ Args::Args(const QStringList& args, const std::vector<Option>& options, Stop sto
         if (option == options.end()) {
             // A file name that begins with a dash is an operand only after "--".
             const bool shortForm = !name.startsWith(QLatin1String("--"));
-            throw CliError(QStringLiteral("unknown option ") + name +
-                           (shortForm && stop == Stop::AtEnd
-                                ? QStringLiteral(" (put -- before an operand that begins with -)")
-                                : QString()));
+            QString hint = shortForm && stop == Stop::AtEnd
+                               ? QStringLiteral(" (put -- before an operand that begins with -)")
+                               : QString();
+            for (const Option& global : globalOptions()) {
+                if (stop == Stop::AtEnd && global.name == name) {
+                    hint = QStringLiteral(
+                               " (global options come before the command: wendle-cli %1 "
+                               "COMMAND ...)")
+                               .arg(global.takesValue() ? name + QLatin1Char(' ') + global.valueName
+                                                        : name);
+                }
+            }
+            throw CliError(QStringLiteral("unknown option ") + name + hint);
         }
         QStringList& values = m_given[name];
         if (!option->repeatable && !values.isEmpty()) {
@@ -242,12 +263,10 @@ int dispatch(const QStringList& arguments, std::istream& in, std::ostream& out, 
         if (!problem.isEmpty()) {
             throw CliError(problem);
         }
-        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString envPassword = env.value(QStringLiteral("WENDLE_DB_PASSWORD"));
         Context context{out,
                         err,
                         dbPath.isEmpty() ? settings.databasePath() : dbPath,
-                        envPassword.isEmpty() ? settings.databasePassword() : envPassword,
+                        settings.databasePassword(),
                         settings,
                         errIsTerminal,
                         &in};

@@ -8,6 +8,7 @@
 #include "database/Settings.h"
 #include "database/Sqlite.h"
 #include "demo/DemoDatabase.h"
+#include "platform/FileError.h"
 #include "update/UpdateRun.h"
 
 namespace wendle::cli {
@@ -93,7 +94,16 @@ public:
         const QString tableName = operands.isEmpty() ? table::FullOut : operands.first();
         auto db = context.openDatabase();
         if (!db->hasTable(tableName)) {
-            throw CliError(QStringLiteral("no table named ") + tableName);
+            QStringList tables;
+            Statement names(db->db(),
+                            "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                            "substr(name, 1, 7) <> 'sqlite_' ORDER BY name COLLATE NOCASE");
+            while (names.step()) {
+                tables << names.text(0);
+            }
+            throw CliError(
+                QStringLiteral("no table named %1 in '%2' (it has: %3)")
+                    .arg(tableName, quotedPath(context.dbPath), tables.join(QStringLiteral(", "))));
         }
         writeTable(context.out, db->db(), tableName);
         return 0;

@@ -37,6 +37,11 @@ public:
         Query q = firmwareTableQuery();
         if (!card.isEmpty()) {
             const std::vector<CardEntry> cards = context.settings.firmwareCards();
+            if (const QString problem = context.settings.firmwareCardsProblem();
+                !problem.isEmpty()) {
+                write(context.err,
+                      QStringLiteral("wendle-cli: warning: ") + problem + QLatin1Char('\n'));
+            }
             const std::optional<int> index = cardIndexOf(cards, card);
             if (!index) {
                 QStringList captions;

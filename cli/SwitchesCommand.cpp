@@ -1,10 +1,12 @@
 // wendle-cli switches: the Switches window's table for a folder of switch listings.
+#include <QFileInfo>
 #include <ostream>
 
 #include "Commands.h"
 #include "Tsv.h"
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
+#include "platform/FileError.h"
 #include "platform/FixedPath.h"
 #include "switches/SwitchRegister.h"
 
@@ -44,6 +46,16 @@ public:
             throw CliError(QStringLiteral("--report needs the name of a switch"));
         }
 
+        if (operands.isEmpty() && !QFileInfo::exists(folder)) {
+            // Nothing said where the listings are: say how to.
+            try {
+                switches::listingsIn(folder);
+            } catch (const FileError& e) {
+                throw CliError(e.message() +
+                               QStringLiteral(". Give the folder (wendle-cli switches FOLDER) or "
+                                              "set SwitchListingsFolder in the settings."));
+            }
+        }
         auto db = context.openDatabase();
         switches::SwitchRegister reg(
             db->db(), CheckOptions{context.settings.supportEmail(), fixedpath::Report, nullptr});

@@ -13,8 +13,9 @@ public:
 
 // A failure inside a transaction after which nothing the transaction wrote stands: the engine
 // has rolled it back, or may have and advises rolling back (a disk that fails or is full,
-// memory run out, a damaged file). Whoever meets one must stop writing at once: statements
-// run after it would each be committed on their own, outside the transaction.
+// memory run out, a damaged file), or it cannot go on (a journal that cannot be made, a file
+// become read-only, a lock held by another process). Whoever meets one must stop writing at once:
+// statements run after it would each be committed on their own, outside the transaction.
 class TransactionEnded : public DbError {
 public:
     using DbError::DbError;

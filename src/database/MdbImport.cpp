@@ -18,7 +18,7 @@ namespace {
 
 constexpr int64_t ProgressEvery = 256;  // rows between progress calls
 
-QString shown(const QString& file) { return QDir::toNativeSeparators(file); }
+QString shown(const QString& file) { return quotedPath(file); }
 
 [[noreturn]] void fail(const QString& message) { throw MdbImportError(message); }
 
@@ -260,7 +260,8 @@ MdbImportResult importMdb(PatchDatabase& database, MdbSource& source, const QStr
         return copyTables(database, reader->process, file, tables, progress, tablesRead);
     } catch (const DbError& e) {
         // The transaction has been rolled back by now: no table was replaced.
-        fail(QStringLiteral("The import did not happen: %1.").arg(e.message()));
+        fail(QStringLiteral("The import into '%1' did not happen: %2.")
+                 .arg(shown(database.path()), writeFailureReason(e, database.path())));
     } catch (const JetReaderStopped& e) {
         const QString when = tablesRead == 0   ? QStringLiteral("before it had read a table")
                              : tablesRead == 1 ? QStringLiteral("after 1 table")

@@ -55,8 +55,8 @@ QStringList defaultMdbTables();
 // Throws MdbImportError when the file cannot be read, is not a Jet database, is damaged, cut
 // short or lacks a table, when the reader stops (a crash, a limit, a stream that is not its
 // answer: "'FILE' could not be read as a Jet database: the reader stopped (segmentation
-// fault) after 3 tables."), and when the patch database fails ("The import did not happen: "
-// and the engine's reason); the patch database is then as it was.
+// fault) after 3 tables."), and when the patch database fails ("The import into 'DATABASE'
+// did not happen: " and the engine's reason); the patch database is then as it was.
 MdbImportResult importMdb(PatchDatabase& database, const QString& file,
                           const QStringList& tables = {},
                           const std::function<bool(const MdbProgress&)>& progress = {});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -57,13 +59,21 @@ private:
     // when that fails.
     PatchDatabase(const QString& path, const QString& password, CreateTag);
     void protect();
-    // Builds the new file for path beside it and returns its name. A DbError on the way
-    // comes out as notDone, with the path for %1 and the engine's reason for %2.
-    static QString buildBeside(const QString& path, const QString& password,
-                               const std::function<void(PatchDatabase&)>& fill,
-                               const QString& notDone);
-
     class ProcessLock;
+    // A new file built beside the one it is for, locked until it is in place.
+    struct Fresh {
+        Fresh();
+        Fresh(Fresh&&) noexcept;
+        ~Fresh();
+        QString path;
+        std::unique_ptr<ProcessLock> lock;
+    };
+    // Builds the new file for path beside it, with the given mode from the start. A DbError
+    // on the way comes out as notDone, with the path for %1 and the engine's reason for %2.
+    static Fresh buildBeside(const QString& path, const QString& password, mode_t mode,
+                             const std::function<void(PatchDatabase&)>& fill,
+                             const QString& notDone);
+
     std::unique_ptr<ProcessLock> m_lock;  // released after the connection closes
     std::unique_ptr<Database> m_db;
     std::unique_ptr<ProtectedFile> m_protection;  // no output may replace the open file

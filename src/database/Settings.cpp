@@ -82,11 +82,36 @@ QString Settings::controlCharacterProblem(const char* key, const QString& text) 
     return QString();
 }
 
+QString Settings::notTextProblem(const char* key) const {
+    const QVariant stored = m_settings->value(QLatin1String(key));
+    if (!stored.isValid() || stored.typeId() == QMetaType::QString) {
+        return QString();
+    }
+    const QString file = QDir::toNativeSeparators(m_settings->fileName());
+    // Read as anything but text, the value would silently become an empty name.
+    if (stored.typeId() == QMetaType::QStringList) {
+        return QStringLiteral(
+                   "the %1 setting in '%2' is a list, not a name (it holds a comma outside "
+                   "double quotes): put the name in double quotes")
+            .arg(QLatin1String(key), file);
+    }
+    return QStringLiteral(
+               "the %1 setting in '%2' is not text (it holds a stored %3 value): "
+               "write the name there as plain text")
+        .arg(QLatin1String(key), file, QString::fromLatin1(stored.typeName()));
+}
+
 QString Settings::databasePathProblem() const {
+    if (const QString problem = notTextProblem("DatabasePath"); !problem.isEmpty()) {
+        return problem;
+    }
     return controlCharacterProblem("DatabasePath", databasePath());
 }
 
 QString Settings::switchListingsFolderProblem() const {
+    if (const QString problem = notTextProblem("SwitchListingsFolder"); !problem.isEmpty()) {
+        return problem;
+    }
     return controlCharacterProblem("SwitchListingsFolder", switchListingsFolder());
 }
 
@@ -124,6 +149,12 @@ QString Settings::remember(const QString& key, const QString& text) {
 }
 
 QString Settings::databasePassword() const {
+    // A password kept out of every file; both programs take it, so a database made with it
+    // opens in either.
+    const QString fromEnvironment = qEnvironmentVariable("WENDLE_DB_PASSWORD");
+    if (!fromEnvironment.isEmpty()) {
+        return fromEnvironment;
+    }
     // The distributed databases all carry this password; a site may set its own.
     return value("DatabasePassword", QStringLiteral("wfr5"));
 }
@@ -159,21 +190,46 @@ std::vector<CardEntry> Settings::defaultFirmwareCards() {
 }
 
 std::vector<CardEntry> Settings::firmwareCards() const {
+    std::vector<CardEntry> cards;
+    return readFirmwareCards(cards).isEmpty() ? cards : defaultFirmwareCards();
+}
+
+QString Settings::firmwareCardsProblem() const {
+    std::vector<CardEntry> cards;
+    const QString problem = readFirmwareCards(cards);
+    if (problem.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral(
+               "The FirmwareCards setting in '%1' %2; the Cards menu shows the "
+               "shipped card list instead.")
+        .arg(QDir::toNativeSeparators(m_settings->fileName()), problem);
+}
+
+QString Settings::readFirmwareCards(std::vector<CardEntry>& cards) const {
     // Stored as a list of "caption|pattern" texts; anything unreadable falls back to the
     // shipped list rather than leaving the Cards menu short.
-    const QStringList stored = m_settings->value(QStringLiteral("FirmwareCards")).toStringList();
-    std::vector<CardEntry> cards;
-    for (const QString& item : stored) {
+    const QVariant stored = m_settings->value(QStringLiteral("FirmwareCards"));
+    if (!stored.isValid()) {
+        cards = defaultFirmwareCards();
+        return QString();
+    }
+    const QStringList items = stored.toStringList();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString& item = items.at(i);
         const qsizetype bar = item.indexOf(QLatin1Char('|'));
         if (bar <= 0) {
-            return defaultFirmwareCards();
+            return QStringLiteral("is not read: entry %1, \"%2\", is not CAPTION|PATTERN")
+                .arg(i + 1)
+                .arg(item);
         }
         cards.push_back({item.left(bar), item.mid(bar + 1)});
     }
     if (cards.size() != 16) {
-        return defaultFirmwareCards();
+        return QStringLiteral("is not read: it holds %1 entries, and the menu has 16")
+            .arg(cards.size());
     }
-    return cards;
+    return QString();
 }
 
 }  // namespace wendle

@@ -26,12 +26,17 @@ public:
     ~Settings();
 
     QString databasePath() const;
+    // WENDLE_DB_PASSWORD when it is set and not empty, else the DatabasePassword setting.
     QString databasePassword() const;
     QString supportPageAddress() const;
     QString authorName() const;
     QString supportEmail() const;
-    // 16 entries in menu order; the first three list their rows unsorted.
+    // 16 entries in menu order; the first three list their rows unsorted. The shipped list
+    // when the FirmwareCards setting cannot be read.
     std::vector<CardEntry> firmwareCards() const;
+    // Why the FirmwareCards setting was not used, naming the settings file and the entry;
+    // empty when it was, or when there is none.
+    QString firmwareCardsProblem() const;
 
     // Makes path the DatabasePath from now on, and stores it in the settings file. Returns
     // why the file could not be written (naming it), or the empty text; the new path holds
@@ -45,8 +50,8 @@ public:
     // The same for the file these settings come from: one named on the command line, or the
     // user's own once it exists.
     QString problem() const;
-    // Why DatabasePath cannot name a file (it holds a control character, such as a line
-    // break pasted with the path), naming the settings file; empty when it can.
+    // Why DatabasePath cannot name a file (it is not text, or it holds a control character,
+    // such as a line break pasted with the path), naming the settings file; empty when it can.
     QString databasePathProblem() const;
 
     // The folder of switch listings the Switches window and `switches` read: one listing per
@@ -66,6 +71,10 @@ private:
     QString value(const char* key, const QString& fallback) const;
     QString remember(const QString& key, const QString& value);
     QString controlCharacterProblem(const char* key, const QString& value) const;
+    // The cards the FirmwareCards setting lists into cards; why it cannot be used, or empty.
+    QString readFirmwareCards(std::vector<CardEntry>& cards) const;
+    // Why the stored value of key is no name at all (a list, a stored binary value).
+    QString notTextProblem(const char* key) const;
     std::unique_ptr<QSettings> m_settings;
     bool m_named = false;
 };

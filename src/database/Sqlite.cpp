@@ -1,41 +1,116 @@
 #include "database/Sqlite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 
 #include "database/JetLike.h"
+#include "platform/FileError.h"
 
 namespace wendle {
 
-Database::Database(const QString& path, const QString& password, Mode mode) : m_path(path) {
-    const QByteArray file = QFile::encodeName(path);
+namespace {
+
+// The system's answer to reading the file's first bytes, where the engine takes the key's
+// salt from: 0 when they can be read.
+int headerReadError(const QByteArray& file) {
+    const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return errno;
+    }
+    char header[16];
+    const int error = ::pread(fd, header, sizeof header, 0) < 0 ? errno : 0;
+    ::close(fd);
+    return error;
+}
+
+// The system's answer to opening the file for writing: 0 when it opens.
+int openForWritingError(const QByteArray& file) {
+    const int fd = ::open(file.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return errno;
+    }
+    ::close(fd);
+    return 0;
+}
+
+QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Opens and keys the file into db; the engine's answer to the first read. Throws DbError when
+// the open or the key fails.
+int openAndCheckKey(sqlite3*& db, const QByteArray& file, const QString& password,
+                    Database::Mode mode) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (mode == Mode::Create) {
+    if (mode == Database::Mode::Create) {
         flags |= SQLITE_OPEN_CREATE;
     }
-    int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
+    int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        DbError error(rc, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                               : QString::fromUtf8(sqlite3_errstr(rc)));
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        DbError error(
+            rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        db = nullptr;
         throw error;
     }
-    sqlite3_extended_result_codes(m_db, 0);
+    sqlite3_extended_result_codes(db, 0);
     const QByteArray key = password.toUtf8();
-    rc = sqlite3_key(m_db, key.constData(), static_cast<int>(key.size()));
+    rc = sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
     if (rc != SQLITE_OK) {
-        DbError error(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_close(m_db);
+        DbError error(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_close(db);
+        db = nullptr;
         throw error;
     }
     // The key is only tried at the first read; do it now so a wrong password fails the open.
-    rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+Database::Database(const QString& path, const QString& password, Mode mode) : m_path(path) {
+    const QByteArray file = QFile::encodeName(path);
+    // Two faults at the start look like something else: the engine makes up a salt when it
+    // cannot read the file's first bytes, so a read that fails there reads as a wrong password;
+    // and it opens for reading alone when the open for writing fails, so a failing disk reads
+    // as a read-only file at the first write. The system is asked which it was; a fault that
+    // has passed gets one more try.
+    for (int attempt = 1;; ++attempt) {
+        const int rc = openAndCheckKey(m_db, file, password, mode);
+        if (rc == SQLITE_OK && sqlite3_db_readonly(m_db, "main") != 1) {
+            break;
+        }
         DbError error(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        if (rc == SQLITE_OK) {
+            const int why = openForWritingError(file);
+            if (why == EACCES || why == EPERM || why == EROFS) {
+                break;  // a file its owner made read-only: it can still be searched
+            }
+            error = DbError(SQLITE_CANTOPEN,
+                            QStringLiteral("Could not open '%1' for writing: %2")
+                                .arg(quotedPath(path), why != 0 ? systemText(why)
+                                                                : QStringLiteral("it opened for "
+                                                                                 "reading only")));
+            if (why != 0) {
+                attempt = 2;
+            }
+        } else if (rc == SQLITE_NOTADB) {
+            if (const int why = headerReadError(file); why != 0) {
+                error = DbError(SQLITE_IOERR, QStringLiteral("Could not read '%1': %2")
+                                                  .arg(quotedPath(path), systemText(why)));
+                attempt = 2;
+            }
+        } else {
+            attempt = 2;
+        }
         sqlite3_close(m_db);
-        throw error;
+        m_db = nullptr;
+        if (attempt == 2) {
+            throw error;
+        }
     }
     // Every page read is decrypted; keep the whole patch table's pages once decrypted, so a
     // search scans memory rather than decrypting the file again (64 MiB at most).
@@ -70,7 +145,10 @@ namespace {
 
 // Errors after which the engine may have rolled the whole transaction back, as its own
 // documentation warns for the disk and memory ones (and advises rolling back); after a
-// damaged page nothing the transaction read or wrote can be trusted either.
+// damaged page nothing the transaction read or wrote can be trusted either. A journal that
+// cannot be made, a file that has become read-only or a lock another process holds are no
+// fault of the row being written: going on would only drop rows at random, so they end the
+// transaction as well.
 bool endsTransaction(int code) {
     switch (code & 0xff) {
         case SQLITE_IOERR:
@@ -78,6 +156,9 @@ bool endsTransaction(int code) {
         case SQLITE_NOMEM:
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_BUSY:
             return true;
         default:
             return false;
@@ -238,6 +319,14 @@ void Transaction::commit() {
     m_db->exec("COMMIT");
     m_done = true;
     m_db->m_transaction = nullptr;
+}
+
+QString writeFailureReason(const DbError& failure, const QString& path) {
+    if ((failure.code() & 0xff) == SQLITE_CANTOPEN) {
+        return QStringLiteral("its journal '%1' could not be made (%2)")
+            .arg(quotedPath(path + QStringLiteral("-journal")), failure.message());
+    }
+    return failure.message();
 }
 
 QString quoteIdentifier(const QString& name) {

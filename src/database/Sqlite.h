@@ -113,6 +113,11 @@ private:
     bool m_done = false;
 };
 
+// The engine's reason for a failed write to the database at path, for a message that names the
+// database: the engine says only "unable to open database file" when the journal beside it
+// could not be made, so that reason names the journal.
+QString writeFailureReason(const DbError& failure, const QString& path);
+
 // A table or field name for SQL text ("FULL OUT" → "[FULL OUT]"). Every name in every
 // statement goes through here. Throws DbError for a name holding ']'.
 QString quoteIdentifier(const QString& name);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/FileName.h"
 
@@ -29,12 +30,41 @@ bool folderMissing(const QString& folder) {
 
 }  // namespace
 
+QString quotedPath(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    QString quoted;
+    quoted.reserve(native.size());
+    for (const QChar c : native) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7f) {
+            quoted += c;
+            continue;
+        }
+        QString escaped;
+        switch (u) {
+            case '\n':
+                escaped = QStringLiteral("\\n");
+                break;
+            case '\t':
+                escaped = QStringLiteral("\\t");
+                break;
+            case '\r':
+                escaped = QStringLiteral("\\r");
+                break;
+            default:
+                escaped = QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        }
+        quoted += QStringLiteral("'$'") + escaped + QStringLiteral("''");
+    }
+    return quoted;
+}
+
 FileError fileFailure(const QString& path, FileAccess access, int code, const QString& reason) {
     return FileError(
         code,
         QStringLiteral("Cannot %1 '%2': %3")
             .arg(access == FileAccess::Read ? QStringLiteral("read") : QStringLiteral("write"),
-                 QDir::toNativeSeparators(displayFileName(path)), reason),
+                 quotedPath(displayFileName(path)), reason),
         reason);
 }
 
@@ -59,9 +89,8 @@ FileError openFailure(const QString& path, FileAccess access, const QString& sys
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (folderMissing(folder)) {
-        return fileFailure(
-            path, access, fileerr::PathNotFound,
-            QStringLiteral("Folder '%1' not found").arg(QDir::toNativeSeparators(folder)));
+        return fileFailure(path, access, fileerr::PathNotFound,
+                           QStringLiteral("Folder '%1' not found").arg(quotedPath(folder)));
     }
     struct stat st {};
     const bool exists = ::stat(encodeFileName(path).constData(), &st) == 0;
@@ -74,6 +103,12 @@ FileError openFailure(const QString& path, FileAccess access, const QString& sys
                            QStringLiteral("Not a regular file (%1)").arg(kind));
     }
     if (access == FileAccess::Read && !exists) {
+        // A name that is there but leads nowhere (links in a loop) is not a missing file.
+        struct stat again {};
+        if (::stat(encodeFileName(path).constData(), &again) != 0 && errno != ENOENT) {
+            return fileFailure(path, access, fileerr::PathFileAccess,
+                               QString::fromLocal8Bit(std::strerror(errno)));
+        }
         return fileFailure(path, access, fileerr::FileNotFound, QStringLiteral("File not found"));
     }
     return fileFailure(path, access, fileerr::PermissionDenied,

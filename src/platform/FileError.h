@@ -41,6 +41,12 @@ FileError transferFailure(const QString& path, FileAccess access, const QString&
 // Any other reason, worded as the message's last part, with its number.
 FileError fileFailure(const QString& path, FileAccess access, int code, const QString& reason);
 
+// A file name as messages show it between single quotes: as it is, except that control
+// characters (a line break pasted with a name) are written as the shell quotes them, closing
+// the quote around them: 'a\nb' shows as 'a'$'\n''b', which a user can paste back into a
+// shell.
+QString quotedPath(const QString& path);
+
 // What kind of thing a path leads to when it is neither a regular file nor a folder ("a
 // FIFO", "a device", "a socket"); empty when it is a regular file, a folder or missing.
 QString specialFileKind(const QString& path);

@@ -7,6 +7,7 @@
 #include "database/Sqlite.h"
 #include "database/TableRewrite.h"
 #include "database/TableWriter.h"
+#include "platform/FileError.h"
 #include "platform/InputFile.h"
 #include "update/ChangeTracker.h"
 #include "update/DocumentReader.h"
@@ -166,7 +167,7 @@ UpdateOutcome rebuild(Database& db, DocumentScan& scan, size_t documentSize, con
     try {
         return rebuildInTransaction(db, scan, documentSize, target, summary, options, callbacks);
     } catch (const DbError& e) {
-        throw UpdateFailed(e);  // the transaction is rolled back by now
+        throw UpdateFailed(e, db.path());  // the transaction is rolled back by now
     }
 }
 
@@ -201,8 +202,9 @@ QByteArray readPatchDocument(const QString& path) {
     return file.readAll();
 }
 
-UpdateFailed::UpdateFailed(const DbError& cause)
-    : UpdateAborted(QStringLiteral("The update did not happen: %1.").arg(cause.message()),
+UpdateFailed::UpdateFailed(const DbError& cause, const QString& database)
+    : UpdateAborted(QStringLiteral("The update of '%1' did not happen: %2.")
+                        .arg(quotedPath(database), writeFailureReason(cause, database)),
                     cause.code()),
       m_reason(cause.message()) {}
 

@@ -26,11 +26,12 @@ public:
 };
 
 // The engine failed the run (a disk that fails or is full, memory run out, a damaged file,
-// the table locked): its transaction was rolled back and both tables are as they were. The
-// message says so and why; reason() is the engine's description, code() its number.
+// the table locked, the journal not made): its transaction was rolled back and both tables are
+// as they were. The message says so, names the database and says why; reason() is the
+// engine's description, code() its number.
 class UpdateFailed : public UpdateAborted {
 public:
-    explicit UpdateFailed(const DbError& cause);
+    UpdateFailed(const DbError& cause, const QString& database);
     const QString& reason() const { return m_reason; }
 
 private:

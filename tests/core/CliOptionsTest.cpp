@@ -6,11 +6,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <streambuf>
 
 #include "Tsv.h"
 #include "database/Schema.h"
+#include "database/Sqlite.h"
 #include "support/CliRun.h"
 #include "support/FixtureDb.h"
 
@@ -25,6 +28,7 @@ protected:
         fx.addPatch(patchRow("101", "kept"));
         fx.close();
     }
+    void dumpToAFullDevice() const;
     QString file(const QString& name, const QByteArray& bytes) const {
         const QString path = fx.dir() + QLatin1Char('/') + name;
         QFile f(path);
@@ -78,6 +82,12 @@ TEST_F(CliOptions, BadGlobalOptionsAreErrors) {
          "wendle-cli: --output was given an empty value"},
         {{"--config", fx.iniPath(), "--db", fx.path(), "check", "--output=", "-"},
          "wendle-cli: --output was given an empty value"},
+        {{"--config", fx.iniPath(), "search", "--db", fx.path()},
+         "wendle-cli: unknown option --db (global options come before the command: wendle-cli "
+         "--db PATH COMMAND ...)"},
+        {{"dump", "--version"},
+         "wendle-cli: unknown option --version (global options come before the command: "
+         "wendle-cli --version COMMAND ...)"},
     };
     for (const Case& c : cases) {
         const CliResult r = runCli(c.args);
@@ -107,6 +117,14 @@ TEST_F(CliOptions, FilesThatAreNotWhatTheyShouldBe) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize((qint64(1) << 30) + 1));  // sparse: no room taken on the disk
     }
+    // Links in a loop lead nowhere: no file is missing.
+    const QString loop = base + QStringLiteral("loop.out");
+    ASSERT_TRUE(QFile::link(loop, base + QStringLiteral("loop2.out")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("loop2.out"), loop));
+    // A path that the settings reader takes for something else than text.
+    const QString binaryPath =
+        file(QStringLiteral("bytes.ini"), "DatabasePath=@ByteArray(/tmp/full.db)\n");
+    const QString listPath = file(QStringLiteral("list.ini"), "DatabasePath=/tmp/a,b/full.db\n");
     struct Case {
         QStringList args;
         QString message;
@@ -136,6 +154,24 @@ TEST_F(CliOptions, FilesThatAreNotWhatTheyShouldBe) {
         {{"--config", fx.iniPath(), "--db", fx.path(), "import", huge},
          "The document '" + huge +
              "' is larger than 1 GiB, the most the update reads; nothing was imported."},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "import", "-"},
+         "import reads the patch document from a named file, not from standard input: give "
+         "the document's file name"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "import", loop},
+         "Cannot read '" + loop + "': " + QString::fromLocal8Bit(std::strerror(ELOOP))},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "import", base + "two\nlines.out"},
+         "Cannot read '" + base + "two'$'\\n''lines.out': File not found"},
+        {{"--config", binaryPath, "dump"},
+         "the DatabasePath setting in '" + binaryPath +
+             "' is not text (it holds a stored QByteArray value): write the name there as plain "
+             "text"},
+        {{"--config", listPath, "dump"},
+         "the DatabasePath setting in '" + listPath +
+             "' is a list, not a name (it holds a comma outside double quotes): put the name in "
+             "double quotes"},
+        {{"--config", fx.iniPath(), "--db", fx.path(), "dump", "NO SUCH"},
+         "no table named NO SUCH in '" + fx.path() +
+             "' (it has: FULL OUT, Loadpatch, OLD FULL OUT, UK FIRMWARE)"},
     };
     for (const Case& c : cases) {
         const CliResult r = runCli(c.args);
@@ -195,10 +231,29 @@ TEST_F(CliOptions, OutputThatCannotBeWrittenIsAnError) {
     }
 }
 
+// Also when the output is larger than a buffer: the first failed write's reason is kept.
 TEST_F(CliOptions, DumpToAFullDeviceFails) {
     if (!QFile::exists(QStringLiteral("/dev/full"))) {
         GTEST_SKIP() << "no /dev/full";
     }
+    for (const bool large : {false, true}) {
+        if (large) {
+            PatchDatabase db(fx.path(), FixtureDb::kPassword);
+            Transaction tx(db.db());
+            Statement insert(db.db(), "INSERT INTO [FULL OUT] ([DESCRIPTION]) VALUES (?1)");
+            for (int i = 0; i < 2000; ++i) {
+                insert.reset();
+                insert.bind(1, QString(200, QLatin1Char('x')));
+                insert.step();
+            }
+            tx.commit();
+        }
+        SCOPED_TRACE(large ? "large" : "small");
+        dumpToAFullDevice();
+    }
+}
+
+void CliOptions::dumpToAFullDevice() const {
     QProcess cli;
     // The system's reason comes in the locale's language; this test reads the English one.
     auto env = QProcessEnvironment::systemEnvironment();

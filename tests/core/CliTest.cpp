@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include "CliCommand.h"
 #include "database/Schema.h"
+#include "platform/CoreDumps.h"
 #include "support/CliRun.h"
 #include "support/FixtureDb.h"
 #include "update/ChangeReport.h"
@@ -227,6 +235,40 @@ TEST_F(Cli, DocumentWithoutEntriesIsRefusedWithStatusTwo) {
     EXPECT_EQ(numbers(dump.out), (QStringList{"\\N", "101", "102", "103"}));
 }
 
+// On a fresh machine there is no database: import --create makes it with the document in it,
+// all or nothing, and without --create the message says how to make one.
+TEST_F(Cli, ImportCreateMakesTheDatabaseWithTheDocumentInIt) {
+    const QString db = fx.dir() + QStringLiteral("/fresh/full.db");
+    const QStringList on = {QStringLiteral("--config"), fx.iniPath(), QStringLiteral("--db"), db};
+    const QString doc = writeDocument(fx.dir(), {"101", "104"});
+    const QString empty = fx.dir() + QStringLiteral("/empty.out");
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+
+    const CliResult missing = runCli(QStringList(on) << QStringLiteral("import") << doc);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "wendle-cli: ERROR #14: Could not find file '" + db.toStdString() +
+                               "'. 'wendle-cli create' makes an empty one ('create --sample' one "
+                               "with demo data); 'wendle-cli import --create DOCUMENT' makes one "
+                               "from a patch document.\n");
+
+    const CliResult refused =
+        runCli(QStringList(on) << QStringLiteral("import") << QStringLiteral("--create") << empty);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_FALSE(QFileInfo::exists(db));
+    EXPECT_EQ(QDir(fx.dir() + QStringLiteral("/fresh")).entryList(QDir::Files | QDir::Hidden),
+              QStringList());
+
+    const CliResult made =
+        runCli(QStringList(on) << QStringLiteral("import") << QStringLiteral("--create") << doc);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(numbers(runCli(QStringList(on) << QStringLiteral("dump")).out),
+              (QStringList{"\\N", "101", "104"}));
+    // With a database there, --create changes nothing about the import.
+    const CliResult again =
+        runCli(QStringList(on) << QStringLiteral("import") << QStringLiteral("--create") << doc);
+    EXPECT_EQ(again.status, 0) << again.err;
+}
+
 // The document is read while the database opens; when both fail, the document is named, as
 // when it was read first, and each alone is reported as itself.
 TEST_F(Cli, ImportNamesTheDocumentBeforeTheDatabase) {
@@ -249,4 +291,41 @@ TEST_F(Cli, ImportNamesTheDocumentBeforeTheDatabase) {
         EXPECT_TRUE(r.out.empty());
     }
     EXPECT_EQ(numbers(runCli(base() << QStringLiteral("dump")).out).size(), 4);
+}
+
+// A crash must not leave the password and decrypted rows in a core file: the running program
+// has no core size and is not dumpable (its /proc entries then belong to root).
+TEST_F(Cli, TheProgramRunsWithoutCoreDumps) {
+    if (!coreDumpsSwitchedOffInThisBuild()) {
+        GTEST_SKIP() << "debug and sanitizer builds keep their core dumps";
+    }
+    QProcess cli;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WENDLE_DB_PASSWORD"), FixtureDb::kPassword);
+    cli.setProcessEnvironment(env);
+    // It waits for the listing on its standard input meanwhile.
+    cli.start(QStringLiteral(WENDLE_CLI_PATH), base() << QStringLiteral("check") << "-");
+    ASSERT_TRUE(cli.waitForStarted());
+    const QString proc = QStringLiteral("/proc/%1/").arg(cli.processId());
+    QByteArray coreLimit;
+    for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QThread::msleep(20)) {
+        QFile limits(proc + QStringLiteral("limits"));
+        ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : limits.readAll().split('\n')) {
+            if (line.startsWith("Max core file size")) {
+                coreLimit = line.mid(26).simplified();
+            }
+        }
+        if (coreLimit.startsWith("0 0")) {
+            break;
+        }
+    }
+    EXPECT_EQ(coreLimit, QByteArray("0 0 bytes"));
+    if (::geteuid() != 0) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(proc + QStringLiteral("status")).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u);
+    }
+    cli.closeWriteChannel();
+    ASSERT_TRUE(cli.waitForFinished(20000));
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +82,81 @@ TEST_F(CreateForce, NoJournalOfTheOldFileIsLeftBesideTheNewOne) {
     EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 1);  // the field names only
 }
 
+// The journal a killed writer left belongs to the old file: rolled back into it before the
+// new file is built, so a swap that then fails (here a folder has taken the old file's
+// place) leaves the old database whole, and nothing of the new one behind. Removing the
+// journal first left the old file holding half of the killed transaction.
+TEST_F(CreateForce, AFailedSwapLeavesTheOldDatabaseWholeDespiteAHotJournal) {
+    leaveHotJournal(fx.path(), FixtureDb::kPassword);
+    const QString aside = fx.path() + QStringLiteral(".aside");
+    try {
+        PatchDatabase::replace(fx.path(), FixtureDb::kPassword, [&](PatchDatabase&) {
+            ASSERT_TRUE(QFile::rename(fx.path(), aside));
+            ASSERT_TRUE(QDir(fx.dir()).mkdir(QStringLiteral("full.db")));
+        });
+        ADD_FAILURE() << "replaced a folder";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("'%1' was not replaced: Is a directory; the old database is as "
+                                 "it was.")
+                      .arg(fx.path()));
+    }
+    ASSERT_TRUE(QDir(fx.dir()).rmdir(QStringLiteral("full.db")));
+    ASSERT_TRUE(QFile::rename(aside, fx.path()));
+    EXPECT_EQ(QDir(fx.dir()).entryList({QStringLiteral("*.new-*")}, QDir::Files), QStringList());
+
+    PatchDatabase kept(fx.path(), FixtureDb::kPassword);
+    Statement check(kept.db(), "PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.text(0), QStringLiteral("ok"));
+    EXPECT_EQ(kept.rowCount(table::FullOut), 1);
+}
+
+// A replacement killed part way leaves NAME.new-XXXXXXXX behind. The next open removes those
+// that no process holds and that have lain untouched for a minute, and nothing else.
+TEST_F(CreateForce, LeftoverNewFilesAreRemovedAtTheNextOpen) {
+    struct Leftover {
+        const char* name;
+        bool old;
+        bool locked;
+        bool removed;
+    };
+    const std::vector<Leftover> leftovers = {
+        {"full.db.new-0badf00d", true, false, true},
+        {"full.db.new-0badf00d-journal", true, false, true},
+        {"full.db.new-12345678", false, false, false},  // may be being made right now
+        {"full.db.new-9abcdef0", true, true, false},    // a replacement still at work
+        {"full.db.new-mine", true, false, false},       // not a name a replacement gives
+        {"other.db.new-0badf00d", true, false, false},
+    };
+    std::vector<int> locks;
+    for (const Leftover& l : leftovers) {
+        const QString path = fx.dir() + QLatin1Char('/') + QLatin1String(l.name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a database");
+        f.close();
+        if (l.old) {
+            const utimbuf twoMinutesAgo{::time(nullptr) - 120, ::time(nullptr) - 120};
+            ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &twoMinutesAgo), 0);
+        }
+        if (l.locked) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            locks.push_back(fd);
+        }
+    }
+    { PatchDatabase opened(fx.path(), FixtureDb::kPassword); }
+    for (const int fd : locks) {
+        ::close(fd);
+    }
+    for (const Leftover& l : leftovers) {
+        EXPECT_EQ(QFileInfo::exists(fx.dir() + QLatin1Char('/') + QLatin1String(l.name)),
+                  !l.removed)
+            << l.name;
+    }
+}
+
 // Another command started while the file is being replaced gets the "in use" error rather
 // than writing into the file that is about to go.
 TEST_F(CreateForce, TheOldFileStaysLockedUntilTheNewOneIsInPlace) {
@@ -137,6 +215,48 @@ TEST_F(CreateForce, ThroughALinkReplacesTheFileItLeadsToAndKeepsItsMode) {
         << QDir(fx.dir()).entryList(QDir::Files | QDir::System).join(' ').toStdString();
     PatchDatabase replaced(fx.path(), FixtureDb::kPassword);
     EXPECT_EQ(replaced.rowCount(table::FullOut), 0);
+}
+
+// Under the usual umask the database would be readable by every local user, and the
+// shipped password is no secret: the folder made for it and the file are the owner's alone
+// from the first byte, the new file of a replacement included, while a replaced database
+// keeps the mode its owner gave it.
+TEST(CreateModes, TheDatabaseAndTheFolderMadeForItAreTheOwnersAlone) {
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("made"));
+    const QString db = made + QStringLiteral("/for/full.db");
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 07777;
+    };
+    const auto modeOfNewFile = [&] {
+        const QFileInfoList fresh =
+            QDir(made + QStringLiteral("/for")).entryInfoList({QStringLiteral("full.db.new-*")});
+        EXPECT_EQ(fresh.size(), 1);
+        return fresh.isEmpty() ? 0u : modeOf(fresh.first().filePath());
+    };
+    const mode_t umaskBefore = ::umask(022);
+    mode_t whileBuilt = 0;
+    PatchDatabase::createFilled(db, QStringLiteral("pw"),
+                                [&](PatchDatabase&) { whileBuilt = modeOfNewFile(); });
+    EXPECT_EQ(whileBuilt, 0600u);
+    EXPECT_EQ(modeOf(made), 0700u);
+    EXPECT_EQ(modeOf(made + QStringLiteral("/for")), 0700u);
+    EXPECT_EQ(modeOf(db), 0600u);
+    EXPECT_EQ(modeOf(dir.path()), 0700u);  // QTemporaryDir's own, left as it was
+
+    ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0640), 0);
+    PatchDatabase::replace(db, QStringLiteral("pw"),
+                           [&](PatchDatabase&) { whileBuilt = modeOfNewFile(); });
+    EXPECT_EQ(whileBuilt, 0640u);
+    EXPECT_EQ(modeOf(db), 0640u);
+
+    const QString plain = made + QStringLiteral("/plain/full.db");
+    PatchDatabase::create(plain, QStringLiteral("pw"));
+    EXPECT_EQ(modeOf(made + QStringLiteral("/plain")), 0700u);
+    EXPECT_EQ(modeOf(plain), 0600u);
+    ::umask(umaskBefore);
 }
 
 // An empty password once left a 0-byte file that every later command tripped over.

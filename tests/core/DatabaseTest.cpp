@@ -23,7 +23,12 @@ TEST(PatchDatabase, WrongPasswordFailsTheOpen) {
         FAIL() << "opened with a wrong password";
     } catch (const DbError& e) {
         EXPECT_EQ(e.code(), 26);
-        EXPECT_EQ(e.message(), QStringLiteral("file is encrypted or is not a database"));
+        // The file, and the two causes the engine cannot tell apart.
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("file is encrypted or is not a database: '%1'. The password may "
+                                 "be wrong (the DatabasePassword setting, or WENDLE_DB_PASSWORD "
+                                 "when it is set), or the file is not a Wendle database.")
+                      .arg(fx.path()));
     }
 }
 

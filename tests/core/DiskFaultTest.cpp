@@ -126,6 +126,9 @@ private:
     bool m_saved = false;
 };
 
+// What a command says when it did nothing: {db} for the database's name, {reason} for the
+// engine's reason and {code} for its error number.
+
 // Which calls of a run to fail, given the calls a run without a fault makes ("wsd…" for
 // write, sync, delete…).
 using Choice = std::function<std::vector<int>(const std::string& calls)>;
@@ -139,8 +142,7 @@ std::vector<int> everyCall(const std::string& calls) {
 }
 
 // Runs the command with each chosen call failing, from the saved database each time. failed:
-// what the command says when it did nothing, with {reason} for the engine's reason and
-// {code} for its error number.
+// what the command says when it did nothing.
 void runSweep(FaultyDisk& disk, Workbench& bench, const QStringList& command, const QString& failed,
               const Choice& choose) {
     SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
@@ -189,6 +191,7 @@ void runSweep(FaultyDisk& disk, Workbench& bench, const QStringList& command, co
                 EXPECT_EQ(state, before) << at << ": reported not done: " << r.err;
                 QString said = failed;
                 said.replace(QStringLiteral("{reason}"), full ? kDiskFull : kIoError)
+                    .replace(QStringLiteral("{db}"), bench.db())
                     .replace(QStringLiteral("{code}"),
                              QString::number(full ? SQLITE_FULL : SQLITE_IOERR));
                 EXPECT_EQ(r.err, "wendle-cli: " + said.toStdString() + "\n") << at;
@@ -234,7 +237,7 @@ protected:
 };
 
 const QString kUpdateNotDone =
-    QStringLiteral("The update did not happen: {reason}. (the table is unchanged)");
+    QStringLiteral("The update of '{db}' did not happen: {reason}. (the table is unchanged)");
 
 // For a larger update: its first writes to the journal, and its commit densely, every sync
 // and delete with the writes beside them and every seventh write besides.
@@ -292,7 +295,7 @@ TEST_F(DiskFault, JetConversion) {
         bench.write(QStringLiteral("patches.mdb"), jet.readAll().replace("Shippers", "FULL OUT"));
     sweep({QStringLiteral("import-mdb"), file, QStringLiteral("--tables"),
            QStringLiteral("FULL OUT")},
-          QStringLiteral("The import did not happen: {reason}."));
+          QStringLiteral("The import into '{db}' did not happen: {reason}."));
 }
 
 TEST_F(DiskFault, CreateOverAnOldDatabase) {
@@ -300,6 +303,61 @@ TEST_F(DiskFault, CreateOverAnOldDatabase) {
     sweep({QStringLiteral("create"), QStringLiteral("--force")},
           QStringLiteral("ERROR #{code}: '") + bench.db() +
               QStringLiteral("' was not replaced: {reason}; the old database is as it was."));
+}
+
+// A journal that cannot be made is no fault of the row being written: passing it over as one
+// dropped rows at random and reported success. Every journal open of each rebuild, failed
+// once, ends the run with the table as it was and a message naming the journal.
+TEST_F(DiskFault, AJournalThatCannotBeMadeEndsTheRun) {
+    previousDocuments(12);
+    QFile jet(QStringLiteral(WENDLE_TEST_DATA "/nwind.mdb"));
+    ASSERT_TRUE(jet.open(QIODevice::ReadOnly));
+    const QString journalNotMade =
+        QStringLiteral("its journal '%1-journal' could not be made (unable to open database file)")
+            .arg(bench.db());
+    const QString updateNotDone =
+        QStringLiteral("The update of '%1' did not happen: %2. (the table is unchanged)")
+            .arg(bench.db(), journalNotMade);
+    struct Case {
+        QStringList command;
+        QString said;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("import"),
+          bench.write(QStringLiteral("new.out"), demo::generatePatchDocument(12, 2))},
+         updateNotDone},
+        {{QStringLiteral("import"),
+          bench.write(QStringLiteral("redated.out"), redated(demo::generatePatchDocument(12, 1)))},
+         updateNotDone},
+        {{QStringLiteral("import"), QStringLiteral("--old"),
+          bench.write(QStringLiteral("new.fs"), demo::generateOldPatchDocument(12, 2))},
+         updateNotDone},
+        {{QStringLiteral("import-mdb"),
+          bench.write(QStringLiteral("patches.mdb"), jet.readAll().replace("Shippers", "FULL OUT")),
+          QStringLiteral("--tables"), QStringLiteral("FULL OUT")},
+         QStringLiteral("The import into '%1' did not happen: %2.")
+             .arg(bench.db(), journalNotMade)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.join(QLatin1Char(' ')).toStdString());
+        bench.restore();
+        const std::string before = bench.state();
+        disk.armJournalOpens(0);
+        ASSERT_EQ(bench.run(c.command).status, 0);
+        const int opens = disk.journalOpens();
+        ASSERT_GE(opens, 1);
+        for (int n = 1; n <= opens; ++n) {
+            SCOPED_TRACE("journal open " + std::to_string(n) + " of " + std::to_string(opens));
+            bench.restore();
+            disk.armJournalOpens(n);
+            const CliResult r = bench.run(c.command);
+            EXPECT_EQ(disk.journalOpensFailed(), 1);
+            disk.armJournalOpens(0);
+            EXPECT_EQ(r.status, 2) << r.out;
+            EXPECT_EQ(r.err, "wendle-cli: " + c.said.toStdString() + "\n");
+            EXPECT_EQ(bench.state(), before);
+        }
+    }
 }
 
 // Each transaction's commit ends by deleting its journal: the call after a delete is the
@@ -406,6 +464,50 @@ TEST_F(DiskFault, OutputFiles) {
             }
         }
     }
+}
+
+// Two faults at the open that the engine takes for something else: a failed read of the
+// file's first bytes (the key's salt) for a wrong password, a refused open for writing for a
+// read-only file, found only at the first write. A fault that has passed is tried again, and
+// the database opens for writing.
+TEST(OpenFault, AFaultThatPassesIsNeitherAWrongPasswordNorAReadOnlyFile) {
+    FaultyDisk disk;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.db"));
+    // A password, not a raw key: the salt is read for the key's derivation.
+    const QString password = QStringLiteral("pw");
+    PatchDatabase::create(path, password).reset();
+    struct Case {
+        const char* what;
+        std::function<void()> arm;
+        std::function<int()> failed;
+    };
+    const std::vector<Case> cases = {
+        // The engine reads the header first, then the key's salt.
+        {"the read of the salt", [&] { disk.armDatabaseReads(2); },
+         [&] { return disk.databaseReadsFailed(); }},
+        {"the open for writing", [&] { disk.armDatabaseOpensReadOnly(1); },
+         [&] { return disk.databaseOpensMadeReadOnly(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arm();
+        try {
+            PatchDatabase db(path, password);
+            EXPECT_EQ(c.failed(), 1);
+            disk.armDatabaseReads(0);
+            disk.armDatabaseOpensReadOnly(0);
+            Transaction tx(db.db());
+            db.db().exec("INSERT INTO [FULL OUT] ([PATCH NUMBER]) VALUES ('101')");
+            tx.commit();
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.code() << ": " << e.message().toStdString();
+        }
+        disk.armDatabaseReads(0);
+        disk.armDatabaseOpensReadOnly(0);
+    }
+    PatchDatabase db(path, password);
+    EXPECT_EQ(db.rowCount(QStringLiteral("FULL OUT")), 2);
 }
 
 // Which failures inside a transaction say it has ended: those the engine answers by rolling

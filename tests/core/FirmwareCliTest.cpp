@@ -86,6 +86,42 @@ TEST_F(FirmwareCli, CardCaptionsComeFromTheSettings) {
         << error.toStdString();
 }
 
+// A setting that cannot be read once became the shipped menu without a word: the menu is
+// still the shipped one, and the warning names the setting, its file and the entry.
+TEST_F(FirmwareCli, AMalformedCardListIsNamedAndTheShippedOneUsed) {
+    QStringList list;
+    for (int i = 0; i < 16; ++i) {
+        list << QStringLiteral("Card %1|RING").arg(i);
+    }
+    const QString settingIn =
+        QStringLiteral("wendle-cli: warning: The FirmwareCards setting in '%1' ").arg(fx.iniPath());
+    const QString shipped =
+        QStringLiteral("; the Cards menu shows the shipped card list instead.\n");
+    QStringList withoutBar = list;
+    withoutBar[4] = QStringLiteral("Card 4 RING");
+    struct Case {
+        QStringList stored;
+        QString warning;
+    };
+    const std::vector<Case> cases = {
+        {withoutBar,
+         settingIn +
+             QStringLiteral("is not read: entry 5, \"Card 4 RING\", is not CAPTION|PATTERN") +
+             shipped},
+        {list.mid(0, 15),
+         settingIn + QStringLiteral("is not read: it holds 15 entries, and the menu has 16") +
+             shipped},
+        {list, QString()},
+    };
+    for (const Case& c : cases) {
+        QSettings(fx.iniPath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("FirmwareCards"), c.stored);
+        pwaCodes({"--card", c.warning.isEmpty() ? "Card 0" : "CPU"});
+        EXPECT_EQ(status, 0) << error.toStdString();
+        EXPECT_EQ(error, c.warning);
+    }
+}
+
 TEST_F(FirmwareCli, BadChoicesAreErrors) {
     const std::vector<QStringList> cases = {
         {"--card", "Nothing Like It"},

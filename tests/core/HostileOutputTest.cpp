@@ -17,6 +17,7 @@
 
 #include "database/Schema.h"
 #include "database/Sqlite.h"
+#include "platform/FileError.h"
 #include "support/FixtureDb.h"
 
 using namespace wendle;
@@ -209,6 +210,9 @@ TEST_F(HostileOutput, RefusedOrFailedOutputLeavesEveryFileAsItWas) {
         {QStringLiteral("/dev/full"), QStringLiteral("No space left on device")},
         {path("ro/list.txt"), QStringLiteral("Permission denied")},
         {path("no/such/list.txt"), QStringLiteral("Folder '%1' not found").arg(path("no/such"))},
+        // A line break in a name is shown as the shell quotes it, not as a second line.
+        {path("no\nsuch/list.txt"),
+         QStringLiteral("Folder '%1' not found").arg(quotedPath(path("no\nsuch")))},
         {path("fifo"), QStringLiteral("No process is reading from the FIFO")},
         {path("ro"), QStringLiteral("It is a folder, not a file")},
         {kept, QStringLiteral("File too large"), 4},
@@ -225,7 +229,7 @@ TEST_F(HostileOutput, RefusedOrFailedOutputLeavesEveryFileAsItWas) {
             const std::string what = (command.first() + ' ' + c.output).toStdString();
             EXPECT_EQ(r.status, 2) << what;
             EXPECT_EQ(r.err.toStdString(), QStringLiteral("wendle-cli: Cannot write '%1': %2\n")
-                                               .arg(c.output, c.reason)
+                                               .arg(quotedPath(c.output), c.reason)
                                                .toStdString())
                 << what;
             const Snapshot after = snapshot(dir);

@@ -145,6 +145,7 @@ TEST_F(SwitchesCli, Errors) {
               "wendle-cli: Cannot read '" + folder.toStdString() + "/echo.txt': File not found\n"},
              {{"switches", folder, "--report="},
               "wendle-cli: --report needs the name of a switch\n"},
+
              {{"switches", "--level", "6.3"}, ""},
          }) {
         const CliBytes r = run(c.args);
@@ -154,6 +155,14 @@ TEST_F(SwitchesCli, Errors) {
             EXPECT_EQ(r.err, c.err);
         }
     }
+    // No folder given, and the setting's is not there: say how to name one.
+    QSettings(fx.iniPath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("SwitchListingsFolder"), missing);
+    const CliBytes r = run({QStringLiteral("switches")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "wendle-cli: The folder of switch listings '" + missing.toStdString() +
+                         "' does not exist. Give the folder (wendle-cli switches FOLDER) or set "
+                         "SwitchListingsFolder in the settings.\n");
 }
 
 // TSV is for programs: a name is written as it is, what a spreadsheet would run included.

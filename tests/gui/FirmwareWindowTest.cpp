@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTableView>
 
 #include "database/DataSource.h"
@@ -169,6 +170,22 @@ TEST_F(FirmwareWindowTest, FindSearchesTheSevenFieldsWithPatternsAsTyped) {
     item(w, "mnuFind")->trigger();  // nothing queued: Cancel
     EXPECT_EQ(pwaCodes(w), before);
     EXPECT_TRUE(dialogs.messages().empty());
+}
+
+// A card list in the settings that cannot be read is named, then the shipped list is used.
+TEST_F(FirmwareWindowTest, AMalformedCardListIsNamedAndTheShippedOneUsed) {
+    QSettings(fx.iniPath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("FirmwareCards"), QStringList{QStringLiteral("CPU only")});
+    frmFirmware* w = open();
+    ASSERT_NE(w, nullptr);
+    const auto shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              QStringLiteral("The FirmwareCards setting in '%1' is not read: entry 1, \"CPU "
+                             "only\", is not CAPTION|PATTERN; the Cards menu shows the shipped "
+                             "card list instead.")
+                  .arg(fx.iniPath()));
+    EXPECT_EQ(item(w, "mnuCard0")->text(), QStringLiteral("CPU"));
 }
 
 TEST_F(FirmwareWindowTest, HelpMessage) {

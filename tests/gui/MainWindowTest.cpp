@@ -191,7 +191,30 @@ TEST(MainWindowOpen, FailedOpenShowsTheErrorBoxAndEnds) {
         EXPECT_EQ(shown[0].icon, Dialogs::Icon::Exclamation) << c.what;
         EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("ERROR #%1: ").arg(c.code)))
             << c.what << ": " << shown[0].text.toStdString();
+        if (c.code == 26) {
+            // Which file, and where the password comes from.
+            EXPECT_TRUE(shown[0].text.contains(fx.path()) &&
+                        shown[0].text.contains(QStringLiteral("WENDLE_DB_PASSWORD")))
+                << shown[0].text.toStdString();
+        }
         holder.kill();
         holder.waitForFinished();
     }
+}
+
+// A database made by wendle-cli with the password in WENDLE_DB_PASSWORD opens in the window
+// as well: the variable stands before the setting in both programs.
+TEST(MainWindowOpen, ThePasswordInTheEnvironmentOpensTheDatabase) {
+    FixtureDb fx;
+    fx.close();
+    QSettings(fx.iniPath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("DatabasePassword"), QStringLiteral("not this one"));
+    qputenv("WENDLE_DB_PASSWORD", FixtureDb::kPassword.toUtf8());
+    Settings settings(fx.iniPath());
+    ScriptedDialogs dialogs;
+    Wendle window(settings, dialogs);
+    const bool loaded = window.load();
+    qunsetenv("WENDLE_DB_PASSWORD");
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(dialogs.messages().size(), 0u);
 }

@@ -381,7 +381,7 @@ TEST_F(UpdateOnAFaultyDisk, AFailedWriteStopsTheUpdateAndKeepsTheTable) {
         const auto messages = dialogs.messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text.toStdString(),
-                  std::string("The update did not happen: ") + reason +
+                  "The update of '" + fx.path().toStdString() + "' did not happen: " + reason +
                       ".\r\n\r\nThe patch table has been left as it was.");
         EXPECT_EQ(messages[0].icon, Dialogs::Icon::Exclamation);
         EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
@@ -390,6 +390,22 @@ TEST_F(UpdateOnAFaultyDisk, AFailedWriteStopsTheUpdateAndKeepsTheTable) {
         EXPECT_EQ(dialogs.busyDepth(), 0);
         EXPECT_EQ(box("txtcounter"), QStringLiteral("Patch 0 of 2 found."));
     }
+    // A journal that cannot be made ends the run the same way, rather than being passed over
+    // as the error of one row.
+    dialogs.clear();
+    dialogs.answerInput(doc);
+    disk.armJournalOpens(1);
+    update();
+    EXPECT_EQ(disk.journalOpensFailed(), 1);
+    disk.armJournalOpens(0);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text,
+              QStringLiteral("The update of '%1' did not happen: its journal '%1-journal' could "
+                             "not be made (unable to open database file).\r\n\r\nThe patch "
+                             "table has been left as it was.")
+                  .arg(fx.path()));
+    EXPECT_EQ(patchNumbers(), (QStringList{"OLD1", "OLD2"}));
+    EXPECT_EQ(window->errorCount(), 0);
     // The disk mended, the same document goes in.
     dialogs.answerInput(doc);
     update();

@@ -21,6 +21,19 @@ struct State {
     FaultyDisk::Lasting lasting = FaultyDisk::Lasting::Once;
     std::string log;
     int failed = 0;
+    // Journal opens, counted apart from the calls above.
+    int journalNth = 0;
+    FaultyDisk::Lasting journalLasting = FaultyDisk::Lasting::Once;
+    int journalOpens = 0;
+    int journalOpensFailed = 0;
+    // Reads and opens for writing of database files, counted apart as well.
+    int readNth = 0;
+    FaultyDisk::Lasting readLasting = FaultyDisk::Lasting::Once;
+    int databaseReads = 0;
+    int databaseReadsFailed = 0;
+    int readOnlyNth = 0;
+    int databaseOpens = 0;
+    int databaseOpensMadeReadOnly = 0;
 };
 
 State state;
@@ -39,10 +52,46 @@ int failure(char kind, int ioErrorCode) {
     return state.failure == FaultyDisk::Failure::DiskFull ? SQLITE_FULL : ioErrorCode;
 }
 
+// Counts one open of a journal; true when it is to fail.
+bool journalOpenFails(int flags) {
+    if ((flags & SQLITE_OPEN_MAIN_JOURNAL) == 0) {
+        return false;
+    }
+    const int call = ++state.journalOpens;
+    const bool fails =
+        state.journalNth > 0 &&
+        (call == state.journalNth ||
+         (state.journalLasting == FaultyDisk::Lasting::FromThenOn && call > state.journalNth));
+    state.journalOpensFailed += fails ? 1 : 0;
+    return fails;
+}
+
+// Counts one read of a database file; true when it is to fail.
+bool databaseReadFails() {
+    const int call = ++state.databaseReads;
+    const bool fails =
+        state.readNth > 0 &&
+        (call == state.readNth ||
+         (state.readLasting == FaultyDisk::Lasting::FromThenOn && call > state.readNth));
+    state.databaseReadsFailed += fails ? 1 : 0;
+    return fails;
+}
+
+// Counts one open of a database file for writing; true when it is to open for reading only.
+bool databaseOpenMadeReadOnly(int flags) {
+    if ((flags & SQLITE_OPEN_MAIN_DB) == 0 || (flags & SQLITE_OPEN_READWRITE) == 0) {
+        return false;
+    }
+    const bool readOnly = ++state.databaseOpens == state.readOnlyNth;
+    state.databaseOpensMadeReadOnly += readOnly ? 1 : 0;
+    return readOnly;
+}
+
 // Our file, with the default VFS's file right behind it.
 struct File {
     sqlite3_file base;
     sqlite3_file* real;
+    bool database;  // a database file rather than a journal
 };
 
 sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
@@ -50,6 +99,9 @@ const sqlite3_io_methods* realMethods(sqlite3_file* f) { return real(f)->pMethod
 
 int fileClose(sqlite3_file* f) { return realMethods(f)->xClose(real(f)); }
 int fileRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+    if (reinterpret_cast<File*>(f)->database && databaseReadFails()) {
+        return SQLITE_IOERR_READ;
+    }
     return realMethods(f)->xRead(real(f), buffer, amount, offset);
 }
 int fileWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
@@ -137,6 +189,14 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out
     auto* file = reinterpret_cast<File*>(f);
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
     file->real->pMethods = nullptr;
+    file->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    if (journalOpenFails(flags)) {
+        file->base.pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    if (databaseOpenMadeReadOnly(flags)) {
+        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    }
     const int rc = state.base->xOpen(state.base, name, file->real, flags, outFlags);
     // The engine closes a file whose open failed only when it has methods.
     file->base.pMethods = file->real->pMethods ? ourMethodsFor(file->real->pMethods) : nullptr;
@@ -252,6 +312,9 @@ FaultyDisk::FaultyDisk() {
     }
     arm(0);
     armFiles(0);
+    armJournalOpens(0);
+    armDatabaseReads(0);
+    armDatabaseOpensReadOnly(0);
     if (sqlite3_vfs_register(&vfs, 1) != SQLITE_OK) {
         throw std::runtime_error("cannot register the faulty disk");
     }
@@ -263,6 +326,9 @@ FaultyDisk::~FaultyDisk() {
     sqlite3_vfs_unregister(&vfs);  // the one it wraps is the default again
     arm(0);
     armFiles(0);
+    armJournalOpens(0);
+    armDatabaseReads(0);
+    armDatabaseOpensReadOnly(0);
     state.registered = false;
 }
 
@@ -273,6 +339,33 @@ void FaultyDisk::arm(int nth, Failure failure, Lasting lasting) {
     state.log.clear();
     state.failed = 0;
 }
+
+void FaultyDisk::armJournalOpens(int nth, Lasting lasting) {
+    state.journalNth = nth;
+    state.journalLasting = lasting;
+    state.journalOpens = 0;
+    state.journalOpensFailed = 0;
+}
+
+int FaultyDisk::journalOpens() const { return state.journalOpens; }
+int FaultyDisk::journalOpensFailed() const { return state.journalOpensFailed; }
+
+void FaultyDisk::armDatabaseReads(int nth, Lasting lasting) {
+    state.readNth = nth;
+    state.readLasting = lasting;
+    state.databaseReads = 0;
+    state.databaseReadsFailed = 0;
+}
+
+int FaultyDisk::databaseReadsFailed() const { return state.databaseReadsFailed; }
+
+void FaultyDisk::armDatabaseOpensReadOnly(int nth) {
+    state.readOnlyNth = nth;
+    state.databaseOpens = 0;
+    state.databaseOpensMadeReadOnly = 0;
+}
+
+int FaultyDisk::databaseOpensMadeReadOnly() const { return state.databaseOpensMadeReadOnly; }
 
 const std::string& FaultyDisk::log() const { return state.log; }
 int FaultyDisk::failed() const { return state.failed; }

@@ -40,6 +40,22 @@ public:
     // The calls counted since armFiles(), one letter each: f fsync, a fdatasync, m fchmod.
     const std::string& fileLog() const;
     int filesFailed() const;
+    // Opens of a database's journal, counted on their own from here on, from 1 (arm() neither
+    // counts nor resets them): the nth fails as a journal that cannot be made does
+    // (SQLITE_CANTOPEN), once or from then on. 0: none fails.
+    void armJournalOpens(int nth, Lasting lasting = Lasting::Once);
+    // Journal opens counted since armJournalOpens(), and how many of them were made to fail.
+    int journalOpens() const;
+    int journalOpensFailed() const;
+
+    // Reads of a database file (not of its journal), counted on their own from here on: the
+    // nth fails as a failing disk answers (SQLITE_IOERR_READ), once or from then on. 0: none.
+    void armDatabaseReads(int nth, Lasting lasting = Lasting::Once);
+    int databaseReadsFailed() const;
+    // Opens of a database file for writing, counted on their own: the nth opens it for
+    // reading only, as the engine does when the system refuses the open for writing.
+    void armDatabaseOpensReadOnly(int nth);
+    int databaseOpensMadeReadOnly() const;
 };
 
 }  // namespace wendle::test

@@ -137,6 +137,9 @@ frmFirmware* frmFirmware::showFrom(WindowOwner& owner, const Settings& settings,
         }
         owner.adopt(window);
         window->show();
+        if (const QString problem = settings.firmwareCardsProblem(); !problem.isEmpty()) {
+            dialogs.messageBox(problem, QString(), Dialogs::Icon::Exclamation);
+        }
         return window;
     });
 }
