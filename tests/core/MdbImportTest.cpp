@@ -328,11 +328,12 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
          {QStringLiteral("Customers")},
          QStringLiteral(
              "could not be read as a Jet database: the reader stopped (segmentation fault)")},
-        // Whole pages, so the page check passes; libmdb's memory grows without bound. Whether
-        // the memory or the processor time runs out first depends on how busy the machine is.
+        // Whole pages, so the page check passes; libmdb's memory grows without bound. Which
+        // limit ends it first (memory, processor time, or on a very busy machine the clock)
+        // depends on the machine.
         {truncatedCopy(QStringLiteral("nwind.mdb"), 1523712),
          {QStringLiteral("Products")},
-         QStringLiteral("could not be read as a Jet database: the reader stopped (out of ")},
+         QStringLiteral("could not be read as a Jet database: the reader ")},
         // A length of 2^31 - 1: libmdb loops, warning on every turn.
         {overwrittenCopy(QStringLiteral("DateTest.mdb"), 72015, "\xff\xff\xff\x7f"),
          {QStringLiteral("DateTest")},
