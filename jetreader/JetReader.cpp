@@ -298,6 +298,7 @@ void readTables(std::string_view bytes, const Io& io, JetFrameWriter& out) {
 
 int readJet(std::string_view bytes, const Io& io) {
     JetFrameWriter out;
+    out.bytes().reserve(2 * SendEvery);  // room for a piece and the row that ends it
     try {
         readTables(bytes, io, out);
         io.send(out.bytes());
