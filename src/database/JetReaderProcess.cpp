@@ -56,8 +56,9 @@ JetReaderLimits JetReaderLimits::forFileSize(int64_t fileSize) {
     limits.addressSpace = 1024 * MiB + size;
     // libmdb reads a megabyte in well under a tenth of a second.
     limits.cpuSeconds = 3 + static_cast<int>(size / MiB);
-    // A busy machine gives the reader only part of a processor.
-    limits.wallSeconds = 3 * limits.cpuSeconds + 10;
+    // A busy machine gives the reader only part of a processor; a reader that waits on
+    // nothing but us should not take much longer than its processor time.
+    limits.wallSeconds = 2 * limits.cpuSeconds + 4;
     // A value can be no longer than the file, three bytes of UTF-8 or two hex digits a byte.
     limits.maxFrame = 3 * size + MiB;
     return limits;
