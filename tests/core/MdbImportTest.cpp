@@ -328,17 +328,16 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
          {QStringLiteral("Customers")},
          QStringLiteral(
              "could not be read as a Jet database: the reader stopped (segmentation fault)")},
-        // Whole pages, so the page check passes; libmdb's memory grows without bound. Which
-        // limit ends it first (memory, processor time, or on a very busy machine the clock)
-        // depends on the machine.
+        // The next two end at one of the reader's limits; which one comes first (memory,
+        // processor time, or on a busy machine the clock) depends on the machine.
+        // Whole pages, so the page check passes; libmdb's memory grows without bound.
         {truncatedCopy(QStringLiteral("nwind.mdb"), 1523712),
          {QStringLiteral("Products")},
          QStringLiteral("could not be read as a Jet database: the reader ")},
         // A length of 2^31 - 1: libmdb loops, warning on every turn.
         {overwrittenCopy(QStringLiteral("DateTest.mdb"), 72015, "\xff\xff\xff\x7f"),
          {QStringLiteral("DateTest")},
-         QStringLiteral(
-             "could not be read as a Jet database: the reader stopped (out of processor time)")},
+         QStringLiteral("could not be read as a Jet database: the reader ")},
     };
     seed();
     const QString before = snapshot();
@@ -354,7 +353,7 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
         }
         EXPECT_EQ(snapshot(), before);
 
-        // The command line fails with that one message.
+        // The command line fails with one such message.
         QStringList command = {QStringLiteral("--config"),   ini(),
                                QStringLiteral("--db"),       path(QStringLiteral("patch.db")),
                                QStringLiteral("import-mdb"), c.file};
@@ -364,8 +363,11 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
         std::ostringstream out, err;
         EXPECT_EQ(cli::run(command, out, err, false), 2);
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(QString::fromStdString(err.str()),
-                  QStringLiteral("wendle-cli: ") + message + QLatin1Char('\n'));
+        const QString said = QString::fromStdString(err.str());
+        EXPECT_TRUE(said.startsWith(QStringLiteral("wendle-cli: ")) && said.endsWith('\n') &&
+                    said.count(QLatin1Char('\n')) == 1 && said.contains(c.messagePart) &&
+                    said.contains(c.file))
+            << err.str();
         EXPECT_EQ(snapshot(), before);
     }
 }
