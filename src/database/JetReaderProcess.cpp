@@ -135,7 +135,7 @@ QString JetReaderProcess::howItEnded() {
     if (m_process->exitCode() == JetReaderOutOfMemory) {
         return QStringLiteral("stopped (out of memory)");
     }
-    return QStringLiteral("stopped (exit status %1)").arg(m_process->exitCode());
+    return QStringLiteral("ended early (exit status %1)").arg(m_process->exitCode());
 }
 
 void JetReaderProcess::stopped(const QString& why) {
