@@ -196,12 +196,15 @@ void JetReaderProcess::choose(const QList<int>& indexes) {
 
 void JetReaderProcess::finish() {
     // Done is its last frame; anything after it is not ours.
-    m_process->closeReadChannel(QProcess::StandardOutput);
     const QString how = howItEnded();
-    if (m_frames.partial() || m_process->exitStatus() != QProcess::NormalExit ||
-        m_process->exitCode() != 0) {
-        stopped(how);
+    if (m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0) {
+        const QByteArray rest = m_process->readAllStandardOutput();
+        if (m_frames.partial() || !rest.isEmpty()) {
+            stopped(QStringLiteral("sent more than its answer"));
+        }
+        return;
     }
+    stopped(how);
 }
 
 }  // namespace wendle
