@@ -1,14 +1,15 @@
 // wendle-jet-reader FILE: reads a Jet database for wendle and wendle-cli, which run it and read
 // what it writes to its standard output (JetFrame.h). Not meant to be run by hand.
-#include <glib.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <unistd.h>
 
-#include <QByteArray>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "JetReader.h"
 
@@ -63,8 +64,8 @@ void logHandler(const gchar*, GLogLevelFlags level, const gchar* message, gpoint
 }
 
 // The indexes of the tables wanted, one a line, until the end of the input.
-std::optional<QList<int>> readChoice(const QStringList& names) {
-    QByteArray input;
+std::optional<std::vector<int>> readChoice(const std::vector<std::string>& names) {
+    std::string input;
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -77,22 +78,31 @@ std::optional<QList<int>> readChoice(const QStringList& names) {
         if (n == 0) {
             break;
         }
-        input.append(buffer, n);
+        input.append(buffer, static_cast<size_t>(n));
         if (input.size() > 64 * 1024 * 1024) {
             return std::nullopt;
         }
     }
-    QList<int> chosen;
-    for (const QByteArray& line : input.split('\n')) {
-        if (line.isEmpty()) {
-            continue;
-        }
-        bool ok = false;
-        const int index = line.toInt(&ok);
-        if (!ok || index < 0 || index >= names.size()) {
+    std::vector<int> chosen;
+    size_t index = 0;
+    bool digits = false;
+    for (const char c : input) {
+        if (c >= '0' && c <= '9') {
+            index = index * 10 + static_cast<size_t>(c - '0');
+            digits = true;
+            if (index >= names.size()) {
+                return std::nullopt;
+            }
+        } else if (c == '\n' && digits) {
+            chosen.push_back(static_cast<int>(index));
+            index = 0;
+            digits = false;
+        } else {
             return std::nullopt;
         }
-        chosen << index;
+    }
+    if (digits) {
+        return std::nullopt;  // a line cut off
     }
     return chosen;
 }
@@ -129,7 +139,8 @@ int main(int argc, char** argv) {
         writeAll(framesFd, bytes.data(), bytes.size());
         bytes.clear();
     };
-    const std::optional<QByteArray> bytes = wendle::jetreader::readWholeFile(argv[1], out);
+    const std::optional<wendle::jetreader::FileBytes> bytes =
+        wendle::jetreader::readWholeFile(argv[1], out);
     if (!bytes) {
         send(out.bytes());
         return 3;
@@ -138,10 +149,10 @@ int main(int argc, char** argv) {
     io.send = send;
     io.choose = readChoice;
     io.warning = [] {
-        QString first = QString::fromUtf8(pending.data(), static_cast<qsizetype>(pending.size()));
-        pending.clear();
+        std::string first;
+        first.swap(pending);
         pendingWhole = false;
         return first;
     };
-    return wendle::jetreader::readJet(*bytes, io);
+    return wendle::jetreader::readJet(bytes->view(), io);
 }

@@ -3,51 +3,152 @@
 #include <QStringDecoder>
 #include <cstring>
 
+#include "database/JetValue.h"
+#include "platform/Cp1252.h"
+
 namespace wendle {
 namespace {
 
-constexpr uint32_t NoValue = 0xFFFFFFFF;
 constexpr size_t HeaderSize = 5;
+
+// libmdb converts text to UTF-8 with iconv; bytes that are not UTF-8 can only have come
+// through unconverted, in the file's own code page.
+QString fromLibmdb(const char* text, size_t size) {
+    // One decoder for every text: making one is dearer than most texts are long.
+    static thread_local QStringDecoder decoder(QStringDecoder::Utf8,
+                                               QStringDecoder::Flag::Stateless);
+    QString decoded = decoder(QByteArrayView(text, static_cast<qsizetype>(size)));
+    if (decoder.hasError()) {
+        decoder.resetState();
+        return fromCp1252(std::string_view(text, size));
+    }
+    return decoded;
+}
+
+int64_t littleEndian(const unsigned char* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        v = v << 8 | p[i];
+    }
+    // Sign-extend what was read.
+    const int unused = 64 - 8 * bytes;
+    return unused == 0 ? static_cast<int64_t>(v) : static_cast<int64_t>(v << unused) >> unused;
+}
+
+double doubleAt(const unsigned char* p) {
+    double d;
+    const uint64_t bits = static_cast<uint64_t>(littleEndian(p, 8));
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+float singleAt(const unsigned char* p) {
+    float f;
+    const uint32_t bits = static_cast<uint32_t>(littleEndian(p, 4));
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
 
 // Reads one frame's payload, every read checked against what is left.
 class Payload {
 public:
     Payload(const char* data, size_t size) : m_p(data), m_end(data + size) {}
 
-    uint32_t u32() { return static_cast<uint32_t>(bytes(4)); }
-    uint64_t u64() { return bytes(8); }
-    uint8_t u8() { return static_cast<uint8_t>(bytes(1)); }
+    uint32_t u32() { return static_cast<uint32_t>(number(4)); }
+    uint64_t u64() { return number(8); }
+    uint8_t u8() { return static_cast<uint8_t>(number(1)); }
 
-    QString text() {
+    std::string_view bytes() {
         const uint32_t size = u32();
-        if (size == NoValue) {
-            return QString();
-        }
         need(size);
-        // One decoder for every text: making one is dearer than most texts are long.
-        static thread_local QStringDecoder decoder(QStringDecoder::Utf8,
-                                                   QStringDecoder::Flag::Stateless);
-        QString s = decoder(QByteArrayView(m_p, static_cast<qsizetype>(size)));
-        if (decoder.hasError()) {
-            decoder.resetState();
-            throw JetFrameError(QStringLiteral("a text is not UTF-8"));
-        }
+        const std::string_view b(m_p, size);
         m_p += size;
-        // An empty text arrives as empty, not missing.
-        return s.isNull() ? QString(QLatin1String("")) : s;
+        return b;
     }
 
-    QStringList texts(uint32_t count) {
-        // Each text takes at least its length: a count beyond that is a lie.
+    // A name: never empty.
+    QString name(const char* what) {
+        const std::string_view b = bytes();
+        if (b.empty()) {
+            throw JetFrameError(QStringLiteral("%1 has no name").arg(QLatin1String(what)));
+        }
+        return fromLibmdb(b.data(), b.size());
+    }
+
+    // Every item takes at least its length: a count beyond that is a lie.
+    void countFits(uint32_t count) const {
         if (count > static_cast<size_t>(m_end - m_p) / 4) {
             throw JetFrameError(QStringLiteral("a count is larger than its frame"));
         }
-        QStringList out;
-        out.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            out << text();
+    }
+
+    QString value() {
+        const auto kind = static_cast<JetValueKind>(u8());
+        const std::string_view b = bytes();
+        const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+        const auto sized = [&](size_t n) {
+            if (b.size() != n) {
+                throw JetFrameError(QStringLiteral("a value of the wrong size"));
+            }
+        };
+        QString text;
+        switch (kind) {
+            case JetValueKind::Null:
+                sized(0);
+                return QString();
+            case JetValueKind::Text:
+                text = fromLibmdb(b.data(), b.size());
+                break;
+            case JetValueKind::Byte:
+                sized(1);
+                text = QString::number(p[0]);
+                break;
+            case JetValueKind::Integer:
+                sized(2);
+                text = QString::number(littleEndian(p, 2));
+                break;
+            case JetValueKind::Long:
+                sized(4);
+                text = QString::number(littleEndian(p, 4));
+                break;
+            case JetValueKind::Currency:
+                sized(8);
+                text = jet::currencyText(littleEndian(p, 8));
+                break;
+            case JetValueKind::Single:
+                sized(4);
+                text = jet::singleText(singleAt(p));
+                break;
+            case JetValueKind::Double:
+                sized(8);
+                text = jet::doubleText(doubleAt(p));
+                break;
+            case JetValueKind::DateTime:
+                sized(8);
+                text = jet::dateText(doubleAt(p));
+                break;
+            case JetValueKind::Decimal:
+                sized(18);
+                text = jet::decimalText({p + 1, 17}, p[0]);
+                break;
+            case JetValueKind::Guid:
+                sized(16);
+                text = jet::guidText({p, 16});
+                break;
+            case JetValueKind::Binary:
+                text = jet::hexText({p, b.size()});
+                break;
+            case JetValueKind::True:
+                sized(0);
+                return QStringLiteral("True");
+            case JetValueKind::False:
+                sized(0);
+                return QStringLiteral("False");
+            default:
+                throw JetFrameError(QStringLiteral("a value of an unknown kind"));
         }
-        return out;
+        // An empty text is stored as no value.
+        return text.isEmpty() ? QString() : text;
     }
 
     void finish() const {
@@ -62,7 +163,7 @@ private:
             throw JetFrameError(QStringLiteral("a frame ends inside its contents"));
         }
     }
-    uint64_t bytes(int n) {
+    uint64_t number(int n) {
         need(static_cast<size_t>(n));
         uint64_t v = 0;
         for (int i = n - 1; i >= 0; --i) {
@@ -77,87 +178,6 @@ private:
 };
 
 }  // namespace
-
-size_t JetFrameWriter::begin(JetFrameType type) {
-    const size_t start = m_bytes.size();
-    m_bytes.append(4, '\0');
-    m_bytes.push_back(static_cast<char>(type));
-    return start;
-}
-
-void JetFrameWriter::end(size_t start) {
-    const uint64_t size = m_bytes.size() - start - HeaderSize;
-    for (int i = 0; i < 4; ++i) {
-        m_bytes[start + static_cast<size_t>(i)] = static_cast<char>(size >> (8 * i));
-    }
-}
-
-void JetFrameWriter::u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        m_bytes.push_back(static_cast<char>(v >> (8 * i)));
-    }
-}
-
-void JetFrameWriter::u64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-        m_bytes.push_back(static_cast<char>(v >> (8 * i)));
-    }
-}
-
-void JetFrameWriter::text(const QString& s) {
-    if (s.isNull()) {
-        u32(NoValue);
-        return;
-    }
-    const QByteArray utf8 = s.toUtf8();
-    u32(static_cast<uint32_t>(utf8.size()));
-    m_bytes.append(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
-
-void JetFrameWriter::catalog(const QStringList& names) {
-    const size_t start = begin(JetFrameType::Catalog);
-    u32(static_cast<uint32_t>(names.size()));
-    for (const QString& name : names) {
-        text(name);
-    }
-    end(start);
-}
-
-void JetFrameWriter::table(const QString& name, uint64_t recordedRows, const QStringList& fields) {
-    const size_t start = begin(JetFrameType::Table);
-    text(name);
-    u64(recordedRows);
-    u32(static_cast<uint32_t>(fields.size()));
-    for (const QString& field : fields) {
-        text(field);
-    }
-    end(start);
-}
-
-void JetFrameWriter::row(const QStringList& values) {
-    const size_t start = begin(JetFrameType::Row);
-    u32(static_cast<uint32_t>(values.size()));
-    for (const QString& value : values) {
-        text(value);
-    }
-    end(start);
-}
-
-void JetFrameWriter::tableEnd(uint64_t rows) {
-    const size_t start = begin(JetFrameType::TableEnd);
-    u64(rows);
-    end(start);
-}
-
-void JetFrameWriter::failure(JetFailure failure, const QString& detail, const QString& table) {
-    const size_t start = begin(JetFrameType::Failure);
-    m_bytes.push_back(static_cast<char>(failure));
-    text(detail);
-    text(table);
-    end(start);
-}
-
-void JetFrameWriter::done() { end(begin(JetFrameType::Done)); }
 
 void JetFrameReader::append(const char* data, size_t size) {
     if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
@@ -186,28 +206,33 @@ std::optional<JetFrame> JetFrameReader::next() {
     JetFrame frame;
     frame.type = type;
     switch (type) {
-        case JetFrameType::Catalog:
-        case JetFrameType::Row:
-            frame.texts = p.texts(p.u32());
-            for (const QString& t : std::as_const(frame.texts)) {
-                if (type == JetFrameType::Catalog && t.isEmpty()) {
-                    throw JetFrameError(QStringLiteral("a table has no name"));
-                }
+        case JetFrameType::Catalog: {
+            const uint32_t count = p.u32();
+            p.countFits(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                frame.texts << p.name("a table");
             }
             break;
-        case JetFrameType::Table:
-            frame.name = p.text();
+        }
+        case JetFrameType::Row: {
+            const uint32_t count = p.u32();
+            p.countFits(count);
+            frame.texts.reserve(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                frame.texts << p.value();
+            }
+            break;
+        }
+        case JetFrameType::Table: {
+            frame.name = p.name("a table");
             frame.count = p.u64();
-            frame.texts = p.texts(p.u32());
-            if (frame.name.isEmpty()) {
-                throw JetFrameError(QStringLiteral("a table has no name"));
-            }
-            for (const QString& t : std::as_const(frame.texts)) {
-                if (t.isEmpty()) {
-                    throw JetFrameError(QStringLiteral("a field has no name"));
-                }
+            const uint32_t count = p.u32();
+            p.countFits(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                frame.texts << p.name("a field");
             }
             break;
+        }
         case JetFrameType::TableEnd:
             frame.count = p.u64();
             break;
@@ -218,7 +243,10 @@ std::optional<JetFrame> JetFrameReader::next() {
                 throw JetFrameError(QStringLiteral("a failure of an unknown kind"));
             }
             frame.failure = static_cast<JetFailure>(failure);
-            frame.texts << p.text() << p.text();
+            for (int i = 0; i < 2; ++i) {
+                const std::string_view b = p.bytes();
+                frame.texts << fromLibmdb(b.data(), b.size());
+            }
             break;
         }
         case JetFrameType::Done:

@@ -56,8 +56,9 @@ JetReaderLimits JetReaderLimits::forFileSize(int64_t fileSize) {
     limits.addressSpace = 1024 * MiB + size;
     // libmdb reads a megabyte in well under a tenth of a second.
     limits.cpuSeconds = 3 + static_cast<int>(size / MiB);
-    // A busy machine gives the reader only part of a processor.
-    limits.wallSeconds = 3 * limits.cpuSeconds + 10;
+    // A busy machine gives the reader only part of a processor; a reader that waits on
+    // nothing but us should not take much longer than its processor time.
+    limits.wallSeconds = 2 * limits.cpuSeconds + 4;
     // A value can be no longer than the file, three bytes of UTF-8 or two hex digits a byte.
     limits.maxFrame = 3 * size + MiB;
     return limits;
@@ -134,7 +135,7 @@ QString JetReaderProcess::howItEnded() {
     if (m_process->exitCode() == JetReaderOutOfMemory) {
         return QStringLiteral("stopped (out of memory)");
     }
-    return QStringLiteral("stopped (exit status %1)").arg(m_process->exitCode());
+    return QStringLiteral("ended early (exit status %1)").arg(m_process->exitCode());
 }
 
 void JetReaderProcess::stopped(const QString& why) {
@@ -195,12 +196,15 @@ void JetReaderProcess::choose(const QList<int>& indexes) {
 
 void JetReaderProcess::finish() {
     // Done is its last frame; anything after it is not ours.
-    m_process->closeReadChannel(QProcess::StandardOutput);
     const QString how = howItEnded();
-    if (m_frames.partial() || m_process->exitStatus() != QProcess::NormalExit ||
-        m_process->exitCode() != 0) {
-        stopped(how);
+    if (m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0) {
+        const QByteArray rest = m_process->readAllStandardOutput();
+        if (m_frames.partial() || !rest.isEmpty()) {
+            stopped(QStringLiteral("sent more than its answer"));
+        }
+        return;
     }
+    stopped(how);
 }
 
 }  // namespace wendle

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "CliCommand.h"
+#include "database/JetFrameWriter.h"
 #include "database/MdbImport.h"
 #include "database/PatchDatabase.h"
 #include "database/Schema.h"
@@ -328,16 +329,16 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
          {QStringLiteral("Customers")},
          QStringLiteral(
              "could not be read as a Jet database: the reader stopped (segmentation fault)")},
-        // Whole pages, so the page check passes; libmdb's memory grows without bound. Whether
-        // the memory or the processor time runs out first depends on how busy the machine is.
+        // The next two end at one of the reader's limits; which one comes first (memory,
+        // processor time, or on a busy machine the clock) depends on the machine.
+        // Whole pages, so the page check passes; libmdb's memory grows without bound.
         {truncatedCopy(QStringLiteral("nwind.mdb"), 1523712),
          {QStringLiteral("Products")},
-         QStringLiteral("could not be read as a Jet database: the reader stopped (out of ")},
+         QStringLiteral("could not be read as a Jet database: the reader ")},
         // A length of 2^31 - 1: libmdb loops, warning on every turn.
         {overwrittenCopy(QStringLiteral("DateTest.mdb"), 72015, "\xff\xff\xff\x7f"),
          {QStringLiteral("DateTest")},
-         QStringLiteral(
-             "could not be read as a Jet database: the reader stopped (out of processor time)")},
+         QStringLiteral("could not be read as a Jet database: the reader ")},
     };
     seed();
     const QString before = snapshot();
@@ -353,7 +354,7 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
         }
         EXPECT_EQ(snapshot(), before);
 
-        // The command line fails with that one message.
+        // The command line fails with one such message.
         QStringList command = {QStringLiteral("--config"),   ini(),
                                QStringLiteral("--db"),       path(QStringLiteral("patch.db")),
                                QStringLiteral("import-mdb"), c.file};
@@ -363,8 +364,11 @@ TEST_F(MdbImportTest, FailuresLeaveTheDatabaseAsItWas) {
         std::ostringstream out, err;
         EXPECT_EQ(cli::run(command, out, err, false), 2);
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(QString::fromStdString(err.str()),
-                  QStringLiteral("wendle-cli: ") + message + QLatin1Char('\n'));
+        const QString said = QString::fromStdString(err.str());
+        EXPECT_TRUE(said.startsWith(QStringLiteral("wendle-cli: ")) && said.endsWith('\n') &&
+                    said.count(QLatin1Char('\n')) == 1 && said.contains(c.messagePart) &&
+                    said.contains(c.file))
+            << err.str();
         EXPECT_EQ(snapshot(), before);
     }
 }
@@ -414,6 +418,89 @@ TEST_F(MdbImportTest, WithoutItsReaderTheProgramSaysSo) {
                              "is not installed in %2 or beside the program.\n")
                   .arg(fixture(QStringLiteral("nwind.mdb")), path(QStringLiteral("libexec/wendle")))
                   .toStdString());
+}
+
+// wendle-cli beside a stand-in for the reader that answers with the bytes given, whatever it
+// is asked: the program believes none of it that breaks the stream's rules.
+TEST_F(MdbImportTest, AReaderThatAnswersNonsenseIsNotBelieved) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("bin")));
+    const QString cliCopy = path(QStringLiteral("bin/wendle-cli"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WENDLE_CLI_PATH), cliCopy));
+    const QString answer = path(QStringLiteral("answer"));
+    writeAll(path(QStringLiteral("bin/wendle-jet-reader")),
+             QStringLiteral("#!/bin/sh\ncat '%1'\ncat >/dev/null\n").arg(answer).toUtf8());
+    QFile(path(QStringLiteral("bin/wendle-jet-reader")))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    m_db.reset();  // another process may not open it meanwhile
+
+    const auto catalog = [] {
+        JetFrameWriter w;
+        w.catalog({"Shippers"});
+        return w;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* said;
+    };
+    std::vector<Case> cases;
+    {
+        JetFrameWriter w = catalog();
+        cases.push_back({"nothing after the catalog", w.bytes(), "ended early (exit status 0)"});
+    }
+    { cases.push_back({"not frames", "Standard Jet DB", "that is not a Jet reader's answer"}); }
+    {
+        JetFrameWriter w = catalog();
+        w.table("Orders", 1, {"OrderID"});
+        cases.push_back({"a table not asked for", w.bytes(), "a table that was not asked for"});
+    }
+    {
+        JetFrameWriter w = catalog();
+        w.table("Shippers", 1, {"ShipperID", "CompanyName"});
+        w.beginRow(1);
+        w.value(JetValueKind::Text, "1");
+        w.endRow();
+        cases.push_back({"a row of the wrong width", w.bytes(), "a row that does not fit"});
+    }
+    {
+        JetFrameWriter w = catalog();
+        w.table("Shippers", 1, {"ShipperID"});
+        w.beginRow(1);
+        w.value(JetValueKind::Text, "1");
+        w.endRow();
+        w.tableEnd(2);
+        cases.push_back({"rows miscounted", w.bytes(), "miscounted the rows"});
+    }
+    {
+        JetFrameWriter w = catalog();
+        w.table("Shippers", 0, {"ShipperID"});
+        w.tableEnd(0);
+        w.done();
+        w.done();
+        cases.push_back({"more after Done", w.bytes(), "sent more than its answer"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(answer, QByteArray::fromStdString(c.bytes));
+        QProcess cli;
+        cli.start(cliCopy, {QStringLiteral("--config"), ini(), QStringLiteral("--db"),
+                            path(QStringLiteral("patch.db")), QStringLiteral("import-mdb"),
+                            fixture(QStringLiteral("nwind.mdb")), QStringLiteral("--tables"),
+                            QStringLiteral("Shippers")});
+        ASSERT_TRUE(cli.waitForFinished(30000));
+        EXPECT_EQ(cli.exitCode(), 2);
+        const QString said = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_TRUE(said.startsWith(QStringLiteral("wendle-cli: '%1' could not be read as a Jet "
+                                                   "database: the reader ")
+                                        .arg(fixture(QStringLiteral("nwind.mdb")))) &&
+                    said.contains(QLatin1String(c.said)))
+            << said.toStdString();
+    }
+    // No table was copied.
+    m_db = std::make_unique<PatchDatabase>(path(QStringLiteral("patch.db")), cliPassword());
+    Statement copied(m_db->db(), "SELECT count(*) FROM sqlite_master WHERE name = 'Shippers'");
+    ASSERT_TRUE(copied.step());
+    EXPECT_EQ(copied.text(0), QStringLiteral("0"));
 }
 
 TEST_F(MdbImportTest, CommandLinePrintsEachTableCopied) {
