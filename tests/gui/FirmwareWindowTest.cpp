@@ -185,7 +185,7 @@ TEST_F(FirmwareWindowTest, AMalformedCardListIsNamedAndTheShippedOneUsed) {
                              "only\", is not CAPTION|PATTERN; the Cards menu shows the shipped "
                              "card list instead.")
                   .arg(fx.iniPath()));
-    EXPECT_EQ(item(w, "mnuCard0")->text(), QStringLiteral("CPU"));
+    EXPECT_EQ(item(w, "mnuCard0")->text(), QStringLiteral("&CPU"));
 }
 
 TEST_F(FirmwareWindowTest, HelpMessage) {

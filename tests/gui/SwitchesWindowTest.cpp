@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
@@ -157,14 +158,25 @@ TEST_F(SwitchesTest, SortMenuSortsByKeyboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     w->grdSwitches->setFocus();
     const auto press = [&](int column) {
-        QTest::keyClick(w->grdSwitches, Qt::Key(Qt::Key_1 + column), Qt::ControlModifier);
+        QTest::keyClick(w->grdSwitches, column < 9 ? Qt::Key(Qt::Key_1 + column) : Qt::Key_0,
+                        Qt::ControlModifier);
     };
     press(switches::SwitchColumn);
     EXPECT_EQ(names(w), (QStringList{"alpha", "bravo", "charlie", "delta", "echo"}));
     press(switches::SwitchColumn);
     EXPECT_EQ(names(w), (QStringList{"echo", "delta", "charlie", "bravo", "alpha"}));
     w->mnuSortColumns[switches::ListedColumn]->trigger();
-    EXPECT_EQ(names(w), (QStringList{"echo", "delta", "charlie", "alpha", "bravo"}));
+    EXPECT_EQ(names(w), (QStringList{"echo", "delta", "alpha", "charlie", "bravo"}));
+    // Every column has its item, captioned as its title, each with an access key of its own.
+    QSet<QChar> keys;
+    for (const switches::ColumnInfo& info : switches::columnInfo()) {
+        const QString text = w->mnuSortColumns[info.column]->text();
+        EXPECT_EQ(QString(text).remove(QLatin1Char('&')), info.title);
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << text.toStdString();
+        EXPECT_FALSE(keys.contains(text.at(amp + 1).toLower())) << text.toStdString();
+        keys.insert(text.at(amp + 1).toLower());
+    }
     press(switches::AttentionColumn);
     EXPECT_EQ(names(w), (QStringList{"charlie", "bravo", "delta", "echo", "alpha"}));
     EXPECT_EQ(w->grdSwitches->horizontalHeader()->sortIndicatorSection(),
@@ -369,7 +381,7 @@ TEST_F(SwitchesTest, ChooseFolderIsRemembered) {
 }
 
 // Save Report and Save Summary propose the user's documents, or home, and never the folder
-// of listings, where a report named after its switch would replace its listing.
+// of listings itself, where a report named after its switch would replace its listing.
 TEST_F(SwitchesTest, SavedFilesAreProposedOutsideTheListings) {
     SwitchesWindow* w = open();
     const QString homeDir = QDir::homePath();
@@ -383,7 +395,8 @@ TEST_F(SwitchesTest, SavedFilesAreProposedOutsideTheListings) {
              {folder, false, homeDir},
              {folder, true, documents},
              {documents, true, homeDir},
-             {homeDir, true, QFileInfo(homeDir).absolutePath()},
+             {homeDir, true, documents},
+             {homeDir, false, QFileInfo(homeDir).absolutePath()},
              {homeDir + QStringLiteral("/x"), false, homeDir},
          }) {
         if (c.withDocuments) {

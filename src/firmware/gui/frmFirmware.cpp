@@ -37,23 +37,6 @@ constexpr int kGridTop = 120;
 constexpr int kGridWidth = 11490;
 constexpr int kGridHeight = 7695;
 
-// A card caption from the settings with an access key of its own: the first letter or digit
-// that no item above it has taken (none when all of them are taken). An "&" in the caption
-// itself is shown, not taken as a key.
-QString withAccessKey(const QString& caption, QString& taken) {
-    const auto shown = [](QString text) {
-        return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    };
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        const QChar key = caption.at(i).toLower();
-        if (key.isLetterOrNumber() && !taken.contains(key)) {
-            taken += key;
-            return shown(caption.left(i)) + QLatin1Char('&') + shown(caption.mid(i));
-        }
-    }
-    return shown(caption);
-}
-
 QPointer<frmFirmware>& openWindow() {
     static QPointer<frmFirmware> window;  // one firmware window at a time, as the form was
     return window;

@@ -29,4 +29,18 @@ void closesOnEscape(QWidget& window) {
     QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
 }
 
+QString withAccessKey(const QString& caption, QString& taken) {
+    const auto shown = [](QString text) {
+        return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    };
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar key = caption.at(i).toLower();
+        if (key.isLetterOrNumber() && !taken.contains(key)) {
+            taken += key;
+            return shown(caption.left(i)) + QLatin1Char('&') + shown(caption.mid(i));
+        }
+    }
+    return shown(caption);
+}
+
 }  // namespace wendle

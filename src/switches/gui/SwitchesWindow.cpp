@@ -66,6 +66,9 @@ constexpr int kNameRole = Qt::UserRole + 2;
 // is elided and shown whole in its tooltip, so that the Attention column keeps its room.
 constexpr int kNameColumnChars = 28;
 
+// The digit of a column's sort shortcut: 1 to 9, then 0 for the tenth.
+Qt::Key sortShortcutKey(int column) { return column < 9 ? Qt::Key(Qt::Key_1 + column) : Qt::Key_0; }
+
 QVariant sortKey(const SwitchRow& row, int column, const QString& text) {
     switch (column) {
         case SwitchColumn:
@@ -103,19 +106,20 @@ QString switchCount(size_t n) {
     return n == 1 ? QStringLiteral("1 switch") : QStringLiteral("%1 switches").arg(n);
 }
 
-// Where a saved file is proposed: the user's documents, else home; never inside the folder
-// of listings, where a report named after its switch would take a listing's place and a
-// file of any name would count as a switch.
+// Where a saved file is proposed: the user's documents, else home; never the folder of
+// listings itself, where a report named after its switch would take a listing's place and a
+// file of any name would count as a switch (a folder below it is never read as listings).
 QString saveFolder(const QString& listingsFolder) {
     const QString listings = QDir::cleanPath(QFileInfo(listingsFolder).absoluteFilePath());
-    const auto inside = [&](const QString& folder) {
-        const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-        return f == listings || f.startsWith(listings + QLatin1Char('/')) ||
-               listings == QLatin1String("/");
+    const auto isListings = [&](const QString& folder) {
+        const QFileInfo info(folder);
+        return QDir::cleanPath(info.absoluteFilePath()) == listings ||
+               (!info.canonicalFilePath().isEmpty() &&
+                info.canonicalFilePath() == QFileInfo(listings).canonicalFilePath());
     };
     for (const QString& folder :
          {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()}) {
-        if (!folder.isEmpty() && QFileInfo(folder).isDir() && !inside(folder)) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && !isListings(folder)) {
             return folder;
         }
     }
@@ -231,25 +235,16 @@ void SwitchesWindow::buildMenus() {
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
 
     // The headers sort by a click; the Sort menu does the same from the keyboard, one item
-    // (and Ctrl+1 to Ctrl+9) for each column.
+    // for each column (Ctrl+1 to Ctrl+9, then Ctrl+0, for the first ten).
     QMenu* sort = menuBar()->addMenu(QStringLiteral("&Sort"));
     sort->setObjectName(QStringLiteral("mnuSort"));
-    const std::array<const char*, ColumnCount> captions{
-        "&Switch",
-        "&Listing Date",
-        "&Patches Listed",
-        "&Up to Date",
-        "Update &Available",
-        "&Withdrawn/Superseded/Obsolete",
-        "&Higher Issue Not Released",
-        "&Changed by the Last Update",
-        "A&ttention",
-    };
-    for (int c = 0; c < ColumnCount; ++c) {
-        QAction* action = sort->addAction(QString::fromLatin1(captions[static_cast<size_t>(c)]));
+    QString taken;
+    for (const ColumnInfo& info : columnInfo()) {
+        const int c = info.column;
+        QAction* action = sort->addAction(withAccessKey(info.title, taken));
         action->setObjectName(QStringLiteral("mnuSort%1").arg(c));
-        if (c < 9) {
-            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + c)));
+        if (c < 10) {
+            action->setShortcut(QKeySequence(Qt::CTRL | sortShortcutKey(c)));
         }
         connect(action, &QAction::triggered, this, [this, c] { sortByColumn(c); });
         mnuSortColumns.push_back(action);
