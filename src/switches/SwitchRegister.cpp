@@ -13,6 +13,7 @@
 #include "platform/FileError.h"
 #include "platform/InputFile.h"
 #include "update/ChangeSet.h"
+#include "update/PatchChangeTimes.h"
 
 namespace wendle::switches {
 namespace {
@@ -24,6 +25,7 @@ public:
     explicit RecordingLookup(PatchLookup& lookup) : m_lookup(lookup) {}
     std::vector<LookupRow> rows(const QString& patchNumber) override {
         m_asked.push_back(patchNumber.toInt());
+        m_texts << patchNumber;
         return m_lookup.rows(patchNumber);
     }
     std::vector<RecommendedRow> recommended(const SoftwareLevel& level) override {
@@ -36,9 +38,13 @@ public:
         return m_asked;
     }
 
+    // The texts asked for, as the check looks them up.
+    const QStringList& texts() const { return m_texts; }
+
 private:
     PatchLookup& m_lookup;
     std::vector<int> m_asked;
+    QStringList m_texts;
 };
 
 QString csvField(const QString& text) {
@@ -48,6 +54,14 @@ QString csvField(const QString& text) {
     }
     return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
+}
+
+QString changedSinceText(const SwitchRow& row) {
+    if (!row.changedSinceListing) {
+        return QString();
+    }
+    const QString n = QString::number(*row.changedSinceListing);
+    return row.changedAtLeast ? QStringLiteral("at least ") + n : n;
 }
 
 }  // namespace
@@ -146,6 +160,7 @@ QStringList columnTitles() {
             QStringLiteral("Withdrawn/superseded/obsolete"),
             QStringLiteral("Higher issue not released"),
             QStringLiteral("Changed by the last update"),
+            QStringLiteral("Changed since the listing"),
             QStringLiteral("Attention")};
 }
 
@@ -153,9 +168,11 @@ QStringList rowTexts(const SwitchRow& row) {
     const QString date = row.listingDate.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     if (!row.error.isEmpty()) {
         // Counts of a listing read in part would mislead: the row says why instead.
-        return {row.name,  date,      QString(),
-                QString(), QString(), QString(),
-                QString(), QString(), QStringLiteral("cannot be checked: ") + row.error};
+        return {row.name,  date,
+                QString(), QString(),
+                QString(), QString(),
+                QString(), QString(),
+                QString(), QStringLiteral("cannot be checked: ") + row.error};
     }
     QStringList needs;
     if (row.withdrawn > 0) {
@@ -175,6 +192,7 @@ QStringList rowTexts(const SwitchRow& row) {
             QString::number(row.withdrawn),
             QString::number(row.higherIssue),
             row.changedByLastUpdate ? QString::number(*row.changedByLastUpdate) : QString(),
+            changedSinceText(row),
             needs.isEmpty() ? QStringLiteral("none") : needs.join(QStringLiteral(", "))};
 }
 
@@ -196,7 +214,8 @@ QByteArray csv(const std::vector<SwitchRow>& rows) {
 SwitchRegister::SwitchRegister(Database& db, const CheckOptions& options)
     : m_options(options),
       m_table(std::make_unique<TableLookup>(db, options.level)),
-      m_lookup(std::make_unique<SharedLookup>(*m_table)) {
+      m_lookup(std::make_unique<SharedLookup>(*m_table)),
+      m_changeTimes(std::make_unique<update::PatchChangeTimes>(db)) {
     if (const std::optional<update::ChangeSet> changes = update::loadChangeSet(db)) {
         // A listing names a patch by its number: "0101" and "101" are one patch. Numbers
         // with other characters are never asked for.
@@ -253,6 +272,11 @@ std::optional<SwitchRow> SwitchRegister::row(const SwitchListing& listing) {
             row.changedPatches << QString::number(number);
         }
         row.changedByLastUpdate = int(row.changedPatches.size());
+    }
+    if (const auto since = m_changeTimes->changedSince(lookup.texts(), listing.modified)) {
+        row.changedSinceListing = since->changed;
+        row.changedAtLeast = since->atLeast;
+        row.changedSincePatches = since->patches;
     }
     return row;
 }

@@ -16,6 +16,9 @@ namespace wendle {
 
 class Database;
 class TableLookup;
+namespace update {
+class PatchChangeTimes;
+}  // namespace update
 
 namespace switches {
 
@@ -48,6 +51,12 @@ struct SwitchRow {
     // update.
     std::optional<int> changedByLastUpdate;
     QStringList changedPatches;
+    // Listed patches whose rows changed in a recorded update made after the listing's time;
+    // none without a recorded update. changedAtLeast: the history starts after the listing,
+    // so earlier updates may have changed more.
+    std::optional<int> changedSinceListing;
+    bool changedAtLeast = false;
+    QStringList changedSincePatches;
     QString error;  // why the listing could not be checked; empty when it was
 
     // The first of what the switch needs.
@@ -73,6 +82,7 @@ enum Column {
     WithdrawnColumn,
     HigherIssueColumn,
     ChangedColumn,
+    ChangedSinceColumn,
     AttentionColumn,
     ColumnCount
 };
@@ -114,6 +124,7 @@ private:
     std::unique_ptr<SharedLookup> m_lookup;
     // The patch numbers the last update touched, in order; none without a stored update.
     std::optional<std::vector<int>> m_changed;
+    std::unique_ptr<update::PatchChangeTimes> m_changeTimes;
 };
 
 // True while the connection is in the middle of a transaction: what it would read then is

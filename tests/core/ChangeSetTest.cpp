@@ -238,8 +238,9 @@ TEST(ChangeSet, FirstUpdateAddsTheTableAndKeepsTheLayout) {
     while (tables.step()) {
         all << tables.text(0);
     }
-    EXPECT_EQ(all, (QStringList{"FULL OUT", "LAST UPDATE CHANGES", "Loadpatch", "OLD FULL OUT",
-                                "UK FIRMWARE"}));
+    EXPECT_EQ(all, (QStringList{"CHANGE HISTORY", "CHANGE HISTORY BY UPDATE", "FULL OUT",
+                                "LAST UPDATE CHANGES", "Loadpatch", "OLD FULL OUT", "UK FIRMWARE",
+                                "UPDATE HISTORY"}));
     const auto changes = update::loadChangeSet(fx.db().db());
     EXPECT_EQ(describe(changes->changes),
               describe({change(ChangeKind::New, "100", "1", nullptr, "RELEASED")}));

@@ -75,18 +75,19 @@ inline void writeFolder(const QString& folder) {
 }
 
 // The register of that folder, in attention order, as the window shows it and the command
-// line prints it; no update is recorded, so "Changed by the last update" is empty (null).
+// line prints it; no update is recorded, so "Changed by the last update" and "Changed since
+// the listing" are empty (null).
 inline std::vector<QStringList> expectedRows(const QString& folder) {
     const QString d = kListingDate;
     const QString none;
     return {
-        {"charlie", d, "2", "1", "0", "1", "0", none, "withdrawn"},
-        {"bravo", d, "3", "1", "1", "0", "0", none, "update"},
-        {"delta", d, "1", "0", "0", "0", "1", none, "higher issue"},
-        {"echo", QString(), none, none, none, none, none, none,
+        {"charlie", d, "2", "1", "0", "1", "0", none, none, "withdrawn"},
+        {"bravo", d, "3", "1", "1", "0", "0", none, none, "update"},
+        {"delta", d, "1", "0", "0", "0", "1", none, none, "higher issue"},
+        {"echo", QString(), none, none, none, none, none, none, none,
          QStringLiteral("cannot be checked: Cannot read '%1/echo.txt': File not found")
              .arg(QDir::toNativeSeparators(folder))},
-        {"alpha", d, "2", "2", "0", "0", "0", none, "none"},
+        {"alpha", d, "2", "2", "0", "0", "0", none, none, "none"},
     };
 }
 

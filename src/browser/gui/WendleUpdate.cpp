@@ -9,8 +9,10 @@
 #include "platform/FixedPath.h"
 #include "platform/InputFile.h"
 #include "platform/TextFile.h"
+#include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/TextBox.h"
 #include "update/UpdateRun.h"
+#include "update/gui/WhatChangedWindow.h"
 
 namespace wendle {
 namespace {
@@ -114,12 +116,14 @@ void Wendle::cmdtest1_Click(const QByteArray& document) {
             throw DbError(dberr::ReadOnly,
                           QStringLiteral("Cannot update. Database or object is read-only."));
         }
-        update::UpdateOptions options;
-        options.supportPageAddress = m_settings.supportPageAddress();
+        const update::UpdateOptions options = update::updateOptions(m_settings);
         const update::UpdateOutcome outcome = update::rebuildFullOut(
             m_db->db(),
             std::string_view(document.constData(), static_cast<size_t>(document.size())), options,
             callbacks);
+        if (isOpen(m_whatChanged)) {
+            m_whatChanged->refresh();  // the new update at its head
+        }
         if (outcome.scan.cutOff) {
             m_dialogs.messageBox(
                 QStringLiteral("The document is longer than the update reads: %1 patch entries "
@@ -128,6 +132,8 @@ void Wendle::cmdtest1_Click(const QByteArray& document) {
                 QString(), Dialogs::Icon::Exclamation);
         }
     } catch (const update::NoPatchEntries& e) {
+        tableKept(e.message());
+    } catch (const update::BadSetting& e) {
         tableKept(e.message());
     } catch (const update::UpdateFailed& e) {
         // Not passed over: the engine has undone the run, so there is nothing to go on with.

@@ -57,6 +57,8 @@ QVariant sortKey(const SwitchRow& row, int column, const QString& text) {
             return text.toLower() + QLatin1Char('\n') + text;
         case DateColumn:
             return row.listingDate;
+        case ChangedSinceColumn:
+            return row.changedSinceListing ? *row.changedSinceListing : -1;
         case AttentionColumn:
             // Clicking it gives back the opening order.
             return QStringLiteral("%1 ").arg(int(row.attention())) + row.name.toLower();
@@ -103,7 +105,8 @@ SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& d
          QStringLiteral("Patches\nlisted"), QStringLiteral("Up to\ndate"),
          QStringLiteral("Update\navailable"), QStringLiteral("Withdrawn/\nsuperseded/\nobsolete"),
          QStringLiteral("Higher issue\nnot released"),
-         QStringLiteral("Changed by\nthe last update"), QStringLiteral("Attention")});
+         QStringLiteral("Changed by\nthe last update"),
+         QStringLiteral("Changed since\nthe listing"), QStringLiteral("Attention")});
     for (int c = 0; c < ColumnCount; ++c) {
         // Every header's first click sorts from the smallest.
         m_model->setHeaderData(c, Qt::Horizontal, Qt::AscendingOrder, Qt::InitialSortOrderRole);
@@ -334,6 +337,9 @@ void SwitchesWindow::showRows() {
             if (c == ChangedColumn && !row.changedPatches.isEmpty()) {
                 item->setToolTip(row.changedPatches.join(QStringLiteral(", ")));
             }
+            if (c == ChangedSinceColumn && !row.changedSincePatches.isEmpty()) {
+                item->setToolTip(row.changedSincePatches.join(QStringLiteral(", ")));
+            }
             if (!row.error.isEmpty()) {
                 item->setToolTip(row.error);  // in full, wherever the pointer is on the row
             }
@@ -342,7 +348,7 @@ void SwitchesWindow::showRows() {
                 bold.setBold(true);
                 item->setFont(bold);
             }
-            if (c >= ListedColumn && c <= ChangedColumn) {
+            if (c >= ListedColumn && c <= ChangedSinceColumn) {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
             items << item;
