@@ -521,7 +521,7 @@ class MainWindowMenus(MenuTest):
         self.assertEqual(self.items(main, "File"), [
             "Check Patch List For Later Released Patches.",
             "Check Patch List Against A Software Level...", "Switches...",
-            "Import Existing Database...", "What Changed in the Last Update...", "Exit"])
+            "Import Existing Database...", "What Changed...", "Exit"])
         counter = main.counter()
         self.dialog_then_escape(main, "File", "Check Patch List For Later Released Patches.",
                                 None)
@@ -529,8 +529,7 @@ class MainWindowMenus(MenuTest):
                                 "Software Level")
         self.dialog_then_escape(main, "File", "Import Existing Database...",
                                 "Import Existing Database")
-        self.window_then_exit(main, "File", "What Changed in the Last Update...",
-                              "What Changed in the Last Update")
+        self.window_then_exit(main, "File", "What Changed...", "What Changed")
         self.window_then_exit(main, "File", "Switches...", "Switches")
         self.expect_quiet(main, counter, "the File menu")
         main.choose("File", "Exit")
