@@ -80,9 +80,16 @@ public:
             if (report) {
                 const std::optional<update::ChangeSet> set =
                     update::changeSetSince(db->db(), since);
+                if (!set) {
+                    // A report would give dates of no update: say so instead.
+                    write(context.err, QStringLiteral("wendle-cli: no recorded update was made "
+                                                      "on or after %1\n")
+                                           .arg(sinceText));
+                    return 0;
+                }
                 write(context.out,
                       update::changeReport(
-                          set.value_or(update::ChangeSet{}),
+                          *set,
                           QStringLiteral("What changed in the updates since %1").arg(sinceText)));
                 return 0;
             }

@@ -21,6 +21,9 @@ inline const QString LastUpdateChanges = QStringLiteral("LAST UPDATE CHANGES");
 // in the same transaction, the oldest dropped beyond ChangeHistoryUpdates.
 inline const QString UpdateHistory = QStringLiteral("UPDATE HISTORY");
 inline const QString ChangeHistory = QStringLiteral("CHANGE HISTORY");
+// Each patch number of CHANGE HISTORY with the last update that changed it, kept with it: what
+// the register asks for every listing, without reading the whole history.
+inline const QString PatchLastChanged = QStringLiteral("PATCH LAST CHANGED");
 }  // namespace table
 
 namespace field {

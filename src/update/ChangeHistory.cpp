@@ -1,6 +1,7 @@
 #include "update/ChangeHistory.h"
 
 #include <QTimeZone>
+#include <limits>
 
 #include "database/Schema.h"
 #include "database/Sqlite.h"
@@ -76,6 +77,18 @@ void addUpdate(Database& db, int number, const ChangeCounts& counts, const QDate
     copy.step();
 }
 
+// Made from CHANGE HISTORY: once, when the history starts or a history lacks it.
+void createLastChanged(Database& db) {
+    db.exec(QStringLiteral("CREATE TABLE %1 (%2 TEXT PRIMARY KEY, %3 INTEGER)")
+                .arg(quoteIdentifier(table::PatchLastChanged), quoteIdentifier(field::PatchNumber),
+                     quoteIdentifier(field::UpdateNumber)));
+    db.exec(
+        QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, max(%3) FROM %4 WHERE %2 IS NOT NULL "
+                       "GROUP BY %2")
+            .arg(quoteIdentifier(table::PatchLastChanged), quoteIdentifier(field::PatchNumber),
+                 quoteIdentifier(field::UpdateNumber), quoteIdentifier(table::ChangeHistory)));
+}
+
 QString updateColumns(const QString& alias) {
     QStringList columns;
     for (const QString& f : updateHistoryFields()) {
@@ -109,8 +122,8 @@ std::unique_ptr<Statement> datedChanges(const Database& db, const QString& histo
         requireTable(db, table::UpdateHistory, updateHistoryFields());
         requireTable(db, table::ChangeHistory, changeHistoryFields());
         return std::make_unique<Statement>(
-            db, QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4, %5 FROM %6 h JOIN %7 c ON "
-                               "c.%1 = h.%1 WHERE %8 ORDER BY h.%1, c.rowid")
+            db, QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4, %5 FROM %7 c JOIN %6 h ON "
+                               "h.%1 = c.%1 WHERE %8 ORDER BY c.rowid")
                     .arg(quoteIdentifier(field::UpdateNumber), quoteIdentifier(field::PreviousDate),
                          quoteIdentifier(field::DocumentDate), quoteIdentifier(field::UpdateTime),
                          changeColumns.join(QStringLiteral(", ")),
@@ -152,12 +165,15 @@ HistoryWriter::HistoryWriter(Database& db, int kept) : m_db(db), m_kept(kept) {
     if (tableExists(db, table::UpdateHistory)) {
         requireTable(db, table::UpdateHistory, updateHistoryFields());
         requireTable(db, table::ChangeHistory, changeHistoryFields());
-        return;
+    } else {
+        const std::optional<ChangeSet> before = loadChangeSet(db);
+        createHistory(db);
+        if (before) {
+            addUpdate(db, 1, before->counts(), QDateTime());
+        }
     }
-    const std::optional<ChangeSet> before = loadChangeSet(db);
-    createHistory(db);
-    if (before) {
-        addUpdate(db, 1, before->counts(), QDateTime());
+    if (!tableExists(db, table::PatchLastChanged)) {
+        createLastChanged(db);
     }
 }
 
@@ -172,7 +188,17 @@ void HistoryWriter::record(const ChangeCounts& counts, const QDateTime& when) {
         }
     }
     addUpdate(m_db, number, counts, when);
-    for (const QString& t : {table::ChangeHistory, table::UpdateHistory}) {
+    Statement latest(
+        m_db, QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) SELECT %2, ?1 FROM %4 "
+                             "WHERE %5 IS NOT ?2 AND %2 IS NOT NULL")
+                  .arg(quoteIdentifier(table::PatchLastChanged),
+                       quoteIdentifier(field::PatchNumber), quoteIdentifier(field::UpdateNumber),
+                       quoteIdentifier(table::LastUpdateChanges), quoteIdentifier(field::Kind)));
+    latest.bind(1, int64_t{number});
+    latest.bind(2, kDatesKind);
+    latest.step();
+    // A patch whose last change goes with the oldest updates has no change left to show.
+    for (const QString& t : {table::ChangeHistory, table::UpdateHistory, table::PatchLastChanged}) {
         Statement drop(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 <= ?1")
                                  .arg(quoteIdentifier(t), quoteIdentifier(field::UpdateNumber)));
         drop.bind(1, int64_t{number - m_kept});
@@ -206,13 +232,31 @@ QStringList datedChangeFields() {
 }
 
 std::unique_ptr<Statement> changesSince(const Database& db, const QDateTime& since) {
-    auto st = datedChanges(db, QStringLiteral("h.%1 >= ?1").arg(quoteIdentifier(field::UpdateTime)),
-                           QStringLiteral("0"));
     if (!tableExists(db, table::UpdateHistory)) {
+        auto st = datedChanges(db, QString(), QStringLiteral("0"));
         st->bind(9, kDatesKind);
-    } else {
-        st->bind(1, storedTime(since));
+        return st;
     }
+    // Changes are kept in the order of their updates, so those since a time are the rows from
+    // the first of its first update on: read in order from there, not found one by one.
+    int64_t first = std::numeric_limits<int64_t>::max();
+    {
+        Statement start(
+            db,
+            QStringLiteral("SELECT rowid FROM %1 WHERE %2 >= (SELECT min(%2) FROM "
+                           "%3 WHERE %4 >= ?1) ORDER BY %2, rowid LIMIT 1")
+                .arg(quoteIdentifier(table::ChangeHistory), quoteIdentifier(field::UpdateNumber),
+                     quoteIdentifier(table::UpdateHistory), quoteIdentifier(field::UpdateTime)));
+        start.bind(1, storedTime(since));
+        if (start.step()) {
+            first = start.int64(0);
+        }
+    }
+    auto st = datedChanges(
+        db, QStringLiteral("c.rowid >= ?2 AND h.%1 >= ?1").arg(quoteIdentifier(field::UpdateTime)),
+        QString());
+    st->bind(1, storedTime(since));
+    st->bind(2, first);
     return st;
 }
 

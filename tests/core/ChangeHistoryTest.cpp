@@ -123,10 +123,12 @@ TEST(ChangeHistory, AnUpdateThatDoesNotHappenRecordsNothing) {
 TEST(ChangeHistory, KeepsTheLastUpdatesAndDropsTheOldest) {
     FixtureDb fx;
     const int kept = update::kHistoryUpdatesMin;
-    // Each document flips patch 100's status: one change per update.
+    // Each document flips patch 100's status: one change per update; 900 changes only in the
+    // first, which is dropped.
     QDateTime when = utc(1, 1);
     for (int n = 1; n <= kept + 3; ++n) {
-        importAt(fx, when, document("01/01/26", {{"100", "1", n % 2 ? "RELEASED" : "W/D"}}), kept);
+        importAt(fx, when,
+                 document("01/01/26", {{"100", "1", n % 2 ? "RELEASED" : "W/D"}, {"900"}}), kept);
         when = when.addDays(1);
     }
     const std::vector<RecordedUpdate> updates = update::recordedUpdates(fx.db().db());
@@ -137,6 +139,8 @@ TEST(ChangeHistory, KeepsTheLastUpdatesAndDropsTheOldest) {
     ASSERT_TRUE(oldest.step());
     EXPECT_EQ(oldest.int64(0), 4);
     EXPECT_EQ(oldest.int64(1), kept);
+    EXPECT_EQ(tableText(fx.db().db(), table::PatchLastChanged),
+              QStringList{QStringLiteral("100|%1").arg(kept + 3)});
 }
 
 TEST(ChangeHistory, ADatabaseWithoutHistoryStartsWithItsStoredChangeSet) {
@@ -266,6 +270,15 @@ TEST(ChangeHistoryCli, ListSinceAndHistory) {
                               "New data:      full.out dated 01/03/26\r\n"
                               "1 new, 1 removed, 1 status changed"))
         << report.out.toStdString();
+
+    // Nothing since: a line on standard error rather than a report of no update.
+    const CliBytes none = runCliOn(fx, {QStringLiteral("changes"), QStringLiteral("--report"),
+                                        QStringLiteral("--since=2026-03-11")});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_TRUE(none.out.isEmpty());
+    EXPECT_NE(none.err.find("no recorded update was made on or after 2026-03-11"),
+              std::string::npos)
+        << none.err;
 
     const CliBytes history = runCliOn(fx, {QStringLiteral("history"), QStringLiteral("100")});
     EXPECT_EQ(history.status, 0);
