@@ -11,6 +11,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeDumpCommand());
     commands.push_back(makeImportCommand());
     commands.push_back(makeChangesCommand());
+    commands.push_back(makeHistoryCommand());
     commands.push_back(makeSearchCommand());
     commands.push_back(makeListCommand());
     commands.push_back(makeCheckCommand());

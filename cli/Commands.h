@@ -14,6 +14,7 @@ std::unique_ptr<Command> makeFirmwareCommand();
 std::unique_ptr<Command> makeListCommand();
 std::unique_ptr<Command> makeCheckCommand();
 std::unique_ptr<Command> makeChangesCommand();
+std::unique_ptr<Command> makeHistoryCommand();
 std::unique_ptr<Command> makeSwitchesCommand();
 
 // The filter options shared by search and list.

@@ -108,8 +108,7 @@ private:
             if (old) {
                 outcome = update::rebuildOldFullOut(db.db(), document, {}, callbacks);
             } else {
-                update::UpdateOptions options;
-                options.supportPageAddress = context.settings.supportPageAddress();
+                const update::UpdateOptions options = update::updateOptions(context.settings);
                 outcome = update::rebuildFullOut(db.db(), document, options, callbacks);
             }
         } catch (const update::UpdateAborted& e) {

@@ -1,5 +1,8 @@
 #include "Tsv.h"
 
+#include <algorithm>
+#include <string>
+
 #include "CliCommand.h"
 #include "database/DataSource.h"
 #include "database/Schema.h"
@@ -49,19 +52,69 @@ QString tsvLine(const QStringList& values) {
     return escaped.join(QLatin1Char('\t')) + QLatin1Char('\n');
 }
 
+namespace {
+
+// A value as tsvValue() writes it. A value all in ASCII is escaped byte by byte from the
+// engine's own bytes, which spares a long answer two conversions per value; any other goes
+// through text(), so every value reads exactly as text() gives it.
+void appendValue(std::string& line, const Statement& st, int column) {
+    const std::optional<std::string_view> value = st.value(column);
+    if (!value) {
+        line += "\\N";
+        return;
+    }
+    if (std::any_of(value->begin(), value->end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        const QByteArray utf8 = tsvValue(st.text(column)).toUtf8();
+        line.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+        return;
+    }
+    for (const char c : *value) {
+        switch (c) {
+            case '\\':
+                line += "\\\\";
+                break;
+            case '\t':
+                line += "\\t";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\0':
+                line += "\\0";
+                break;
+            default:
+                line += c;
+        }
+    }
+}
+
+}  // namespace
+
 void writeTsv(std::ostream& out, Statement& st) {
     QStringList row;
     for (int c = 0; c < st.columnCount(); ++c) {
         row << st.columnName(c);
     }
     write(out, tsvLine(row));
+    std::string lines;
     while (st.step()) {
-        row.clear();
         for (int c = 0; c < st.columnCount(); ++c) {
-            row << st.text(c);
+            if (c > 0) {
+                lines += '\t';
+            }
+            appendValue(lines, st, c);
         }
-        write(out, tsvLine(row));
+        lines += '\n';
+        if (lines.size() >= 64 * 1024) {
+            out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+            lines.clear();
+        }
     }
+    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
 }
 
 void writeTsv(std::ostream& out, const Database& db, const Query& query) {

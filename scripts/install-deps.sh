@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the What Changed window's chart
+  qt6-charts-dev libqt6opengl6-dev
   libsqlcipher-dev sqlcipher
   mdbtools mdbtools-dev libglib2.0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -50,6 +50,22 @@ QStringList lastUpdateChangesFields() {
             field::OldValue, field::NewValue,    field::Description, field::Recommended};
 }
 
+QStringList updateHistoryFields() {
+    return {field::UpdateNumber,
+            field::PreviousDate,
+            field::DocumentDate,
+            field::UpdateTime,
+            QStringLiteral("NEW"),
+            QStringLiteral("REMOVED"),
+            QStringLiteral("STATUS CHANGED"),
+            QStringLiteral("RECOMMENDED CHANGED"),
+            QStringLiteral("REPLACEMENT CHANGED")};
+}
+
+QStringList changeHistoryFields() {
+    return QStringList{field::UpdateNumber} + lastUpdateChangesFields();
+}
+
 QStringList fieldsOf(const QString& tableName) {
     if (tableName.compare(table::FullOut, Qt::CaseInsensitive) == 0) {
         return fullOutFields();
@@ -65,6 +81,12 @@ QStringList fieldsOf(const QString& tableName) {
     }
     if (tableName.compare(table::LastUpdateChanges, Qt::CaseInsensitive) == 0) {
         return lastUpdateChangesFields();
+    }
+    if (tableName.compare(table::UpdateHistory, Qt::CaseInsensitive) == 0) {
+        return updateHistoryFields();
+    }
+    if (tableName.compare(table::ChangeHistory, Qt::CaseInsensitive) == 0) {
+        return changeHistoryFields();
     }
     return {};
 }

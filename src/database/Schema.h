@@ -17,6 +17,13 @@ inline const QString Loadpatch = QStringLiteral("Loadpatch");
 inline const QString Firmware = QStringLiteral("UK FIRMWARE");
 // What the last completed update changed in FULL OUT; made by the first update that needs it.
 inline const QString LastUpdateChanges = QStringLiteral("LAST UPDATE CHANGES");
+// One row per recorded update, oldest first, and the changes of each: kept with every update
+// in the same transaction, the oldest dropped beyond ChangeHistoryUpdates.
+inline const QString UpdateHistory = QStringLiteral("UPDATE HISTORY");
+inline const QString ChangeHistory = QStringLiteral("CHANGE HISTORY");
+// Each patch number of CHANGE HISTORY with the last update that changed it, kept with it: what
+// the register asks for every listing, without reading the whole history.
+inline const QString PatchLastChanged = QStringLiteral("PATCH LAST CHANGED");
 }  // namespace table
 
 namespace field {
@@ -41,6 +48,10 @@ inline const QString ReasonForChange = QStringLiteral("Reason for change");
 inline const QString Kind = QStringLiteral("KIND");
 inline const QString OldValue = QStringLiteral("OLD VALUE");
 inline const QString NewValue = QStringLiteral("NEW VALUE");
+inline const QString UpdateNumber = QStringLiteral("UPDATE NUMBER");
+inline const QString PreviousDate = QStringLiteral("PREVIOUS DATE");
+inline const QString DocumentDate = QStringLiteral("DOCUMENT DATE");
+inline const QString UpdateTime = QStringLiteral("UPDATE TIME");
 }  // namespace field
 
 // Field names of each table in table order.
@@ -50,6 +61,11 @@ QStringList loadpatchFields();
 QStringList firmwareFields();  // ten fields; the firmware grid lays out ten columns
 // KIND, PATCH NUMBER, ISSUE, CLASS, OLD VALUE, NEW VALUE, DESCRIPTION, RECOMMENDED
 QStringList lastUpdateChangesFields();
+// UPDATE NUMBER, PREVIOUS DATE, DOCUMENT DATE, UPDATE TIME, then the five counts: NEW, REMOVED,
+// STATUS CHANGED, RECOMMENDED CHANGED, REPLACEMENT CHANGED
+QStringList updateHistoryFields();
+// UPDATE NUMBER, then the fields of LAST UPDATE CHANGES
+QStringList changeHistoryFields();
 QStringList fieldsOf(const QString& tableName);  // empty for a table we do not define
 
 // The fields of a table as the database names them, in table order, once it is known that

@@ -101,6 +101,23 @@ QString Settings::notTextProblem(const char* key) const {
         .arg(QLatin1String(key), file, QString::fromLatin1(stored.typeName()));
 }
 
+std::optional<int> Settings::changeHistoryUpdates(int fallback, int least, int most,
+                                                  QString& problem) const {
+    const QString text = value("ChangeHistoryUpdates", QString::number(fallback)).trimmed();
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (ok && n >= least && n <= most) {
+        return n;
+    }
+    problem = QStringLiteral(
+                  "The setting ChangeHistoryUpdates in '%1' is '%2': it must be a whole "
+                  "number from %3 to %4.")
+                  .arg(QDir::toNativeSeparators(m_settings->fileName()), text)
+                  .arg(least)
+                  .arg(most);
+    return std::nullopt;
+}
+
 QString Settings::databasePathProblem() const {
     if (const QString problem = notTextProblem("DatabasePath"); !problem.isEmpty()) {
         return problem;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSettings;
@@ -63,6 +64,12 @@ public:
     // Why SwitchListingsFolder cannot name a folder (a control character), naming the
     // settings file; empty when it can.
     QString switchListingsFolderProblem() const;
+
+    // ChangeHistoryUpdates: how many updates the change history keeps, fallback when unset. A
+    // value that is not a whole number from least to most gives nothing, and problem says so,
+    // naming the setting, its value and the settings file.
+    std::optional<int> changeHistoryUpdates(int fallback, int least, int most,
+                                            QString& problem) const;
 
     static QString defaultDatabasePath();
     static std::vector<CardEntry> defaultFirmwareCards();

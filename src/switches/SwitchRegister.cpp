@@ -20,6 +20,7 @@
 #include "platform/InputFile.h"
 #include "platform/ProtectedInputs.h"
 #include "update/ChangeSet.h"
+#include "update/PatchChangeTimes.h"
 
 namespace wendle::switches {
 namespace {
@@ -49,6 +50,7 @@ public:
     explicit RecordingLookup(PatchLookup& lookup) : m_lookup(lookup) {}
     std::vector<LookupRow> rows(const QString& patchNumber) override {
         m_asked.push_back(patchNumber.toInt());
+        m_texts << patchNumber;
         return m_lookup.rows(patchNumber);
     }
     std::vector<RecommendedRow> recommended(const SoftwareLevel& level) override {
@@ -61,9 +63,13 @@ public:
         return m_asked;
     }
 
+    // The texts asked for, as the check looks them up.
+    const QStringList& texts() const { return m_texts; }
+
 private:
     PatchLookup& m_lookup;
     std::vector<int> m_asked;
+    QStringList m_texts;
 };
 
 // A spreadsheet takes a cell beginning with one of these for a formula.
@@ -114,6 +120,14 @@ QString attentionText(const SwitchRow& row) {
 }
 
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+QString changedSinceText(const SwitchRow& row) {
+    if (!row.changedSinceListing) {
+        return QString();
+    }
+    const QString n = QString::number(*row.changedSinceListing);
+    return row.changedAtLeast ? QStringLiteral("at least ") + n : n;
+}
 
 }  // namespace
 
@@ -225,6 +239,12 @@ const std::vector<ColumnInfo>& columnInfo() {
          QStringLiteral("Changed by\nthe last update"),
          QStringLiteral("Listed patches whose rows the last update added, removed or changed"),
          true},
+        {ChangedSinceColumn, QStringLiteral("Changed since the listing"),
+         QStringLiteral("Changed since\nthe listing"),
+         QStringLiteral("Listed patches whose rows changed in any recorded update made after the "
+                        "listing was saved (\"at least\" when the oldest recorded update is later "
+                        "than the listing)"),
+         true},
         {AttentionColumn, QStringLiteral("Attention"), QStringLiteral("Attention"),
          QStringLiteral("What the switch needs"), false},
     };
@@ -267,6 +287,8 @@ QString cellText(const SwitchRow& row, Column column) {
             return QString::number(row.notInTable);
         case ChangedColumn:
             return row.changedByLastUpdate ? QString::number(*row.changedByLastUpdate) : QString();
+        case ChangedSinceColumn:
+            return changedSinceText(row);
         case AttentionColumn:
             return attentionText(row);
         default:
@@ -300,7 +322,8 @@ QByteArray csv(const std::vector<SwitchRow>& rows) {
 SwitchRegister::SwitchRegister(Database& db, const CheckOptions& options)
     : m_options(options),
       m_table(std::make_unique<TableLookup>(db, options.level)),
-      m_lookup(std::make_unique<SharedLookup>(*m_table)) {
+      m_lookup(std::make_unique<SharedLookup>(*m_table)),
+      m_changeTimes(std::make_unique<update::PatchChangeTimes>(db)) {
     if (const std::optional<update::ChangeSet> changes = update::loadChangeSet(db)) {
         // The text the check looks up, and nothing else: a change to "0123" is no change to
         // the patch a listing names as 123, whose lookup never finds that row.
@@ -374,6 +397,11 @@ SwitchRegister::Reading SwitchRegister::read(const SwitchListing& listing) {
             row.changedPatches << QString::number(number);
         }
         row.changedByLastUpdate = int(row.changedPatches.size());
+    }
+    if (const auto since = m_changeTimes->changedSince(lookup.texts(), listing.modified)) {
+        row.changedSinceListing = since->changed;
+        row.changedAtLeast = since->atLeast;
+        row.changedSincePatches = since->patches;
     }
     return {std::move(row)};
 }

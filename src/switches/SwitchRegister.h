@@ -17,6 +17,9 @@ namespace wendle {
 class Database;
 class ProtectedInputs;
 class TableLookup;
+namespace update {
+class PatchChangeTimes;
+}  // namespace update
 
 namespace switches {
 
@@ -56,6 +59,12 @@ struct SwitchRow {
     // update.
     std::optional<int> changedByLastUpdate;
     QStringList changedPatches;
+    // Listed patches whose rows changed in a recorded update made after the listing's time;
+    // none without a recorded update. changedAtLeast: the history starts after the listing,
+    // so earlier updates may have changed more.
+    std::optional<int> changedSinceListing;
+    bool changedAtLeast = false;
+    QStringList changedSincePatches;
     QString error;   // why the listing could not be checked, in full; empty when it was
     QString reason;  // the same, short: no file name
 
@@ -83,6 +92,7 @@ enum Column {
     HigherIssueColumn,
     NotInTableColumn,
     ChangedColumn,
+    ChangedSinceColumn,
     AttentionColumn,
     ColumnCount
 };
@@ -158,6 +168,7 @@ private:
     // The patch numbers the last update touched whose text the check can look up, in order;
     // none without a stored update.
     std::optional<std::vector<int>> m_changed;
+    std::unique_ptr<update::PatchChangeTimes> m_changeTimes;
 };
 
 // True while the connection is in the middle of a transaction: what it would read then is

@@ -56,7 +56,7 @@ QString dateText(const QString& date) {
 
 }  // namespace
 
-QString changeReport(const ChangeSet& set) {
+QString changeReport(const ChangeSet& set, const QString& title) {
     // Columns as wide as their widest entry, so every section lines up with the others.
     qsizetype numberWidth = 5;
     qsizetype issueWidth = 1;
@@ -70,7 +70,7 @@ QString changeReport(const ChangeSet& set) {
     }
 
     QStringList lines{
-        QStringLiteral("What changed in the last update"),
+        title,
         QStringLiteral("Previous data: ") + dateText(set.previousDate),
         QStringLiteral("New data:      ") + dateText(set.newDate),
         set.countsText(),

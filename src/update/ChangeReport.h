@@ -10,6 +10,8 @@ namespace wendle::update {
 // dates and the counts, then the sections withdrawn, superseded, made obsolete, other status
 // changes, new recommended, other new, removed and other changes, one line per patch (patch
 // number, issue, class, old -> new, first line of the description).
-QString changeReport(const ChangeSet& changes);
+// The heading's first line is title.
+QString changeReport(const ChangeSet& changes,
+                     const QString& title = QStringLiteral("What changed in the last update"));
 
 }  // namespace wendle::update

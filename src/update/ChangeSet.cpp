@@ -54,7 +54,7 @@ QString documentDateOf(const QString& summaryDescription) {
     return date.isEmpty() ? QString() : date;
 }
 
-std::optional<ChangeSet> loadChangeSet(Database& db) {
+std::optional<ChangeSet> loadChangeSet(const Database& db) {
     {
         Statement exists(db,
                          "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE "

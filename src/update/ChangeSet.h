@@ -65,7 +65,7 @@ struct ChangeSet {
 };
 
 // The change set the last completed update stored; nothing when none is recorded.
-std::optional<ChangeSet> loadChangeSet(Database& db);
+std::optional<ChangeSet> loadChangeSet(const Database& db);
 
 // The document date a summary record's description names, or a null text when it names none.
 QString documentDateOf(const QString& summaryDescription);

@@ -4,6 +4,7 @@
 
 #include "database/DbError.h"
 #include "database/Schema.h"
+#include "database/Settings.h"
 #include "database/Sqlite.h"
 #include "database/TableRewrite.h"
 #include "database/TableWriter.h"
@@ -71,7 +72,8 @@ private:
 struct Target {
     QString table;
     QStringList fields;
-    bool trackChanges;  // FULL OUT's change set in LAST UPDATE CHANGES
+    // FULL OUT's: the change set in LAST UPDATE CHANGES and the history; none for OLD FULL OUT
+    const UpdateOptions* trackChanges;
 };
 
 // An entry's row as its table stores it.
@@ -110,8 +112,10 @@ UpdateOutcome rebuildInTransaction(Database& db, DocumentScan& scan, size_t docu
     PagesFreedAsTheyAre pagesFreed(db);
     Transaction tx(db);
     std::optional<ChangeTracker> tracker;
+    std::optional<HistoryWriter> history;
     if (target.trackChanges) {
         tracker.emplace();
+        history.emplace(db, target.trackChanges->historyUpdates);
     }
     TableRewrite table(db, target.table, target.fields);
     while (const RowValues* old = table.nextOldRow()) {
@@ -156,6 +160,7 @@ UpdateOutcome rebuildInTransaction(Database& db, DocumentScan& scan, size_t docu
     errors.wrote(table.finish());
     if (tracker) {
         outcome.changes = tracker->finish();
+        history->record(*outcome.changes, target.trackChanges->now);
     }
     tx.commit();
     return outcome;
@@ -208,13 +213,34 @@ UpdateFailed::UpdateFailed(const DbError& cause, const QString& database)
                     cause.code()),
       m_reason(cause.message()) {}
 
+UpdateOptions updateOptions(const Settings& settings) {
+    UpdateOptions options;
+    options.supportPageAddress = settings.supportPageAddress();
+    QString problem;
+    const std::optional<int> kept = settings.changeHistoryUpdates(
+        kHistoryUpdatesDefault, kHistoryUpdatesMin, kHistoryUpdatesMax, problem);
+    if (!kept) {
+        throw BadSetting(problem);
+    }
+    options.historyUpdates = *kept;
+    return options;
+}
+
 UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
                              const UpdateCallbacks& callbacks) {
+    if (options.historyUpdates < kHistoryUpdatesMin ||
+        options.historyUpdates > kHistoryUpdatesMax) {
+        throw BadSetting(QStringLiteral("The setting ChangeHistoryUpdates is %1: it must be "
+                                        "from %2 to %3.")
+                             .arg(options.historyUpdates)
+                             .arg(kHistoryUpdatesMin)
+                             .arg(kHistoryUpdatesMax));
+    }
     DocumentScan scan(document);
     RowValues summary;
     fullOutValues(buildSummaryRecord(scan.date(), options.today, options.supportPageAddress),
                   summary);
-    return rebuild(db, scan, document.size(), {table::FullOut, fullOutFields(), true}, summary,
+    return rebuild(db, scan, document.size(), {table::FullOut, fullOutFields(), &options}, summary,
                    options, callbacks);
 }
 
@@ -227,7 +253,7 @@ UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
     }
     RowValues summary;
     oldFullOutValues(buildOldSummaryRecord(scan.date()), summary);
-    return rebuild(db, scan, document.size(), {table::OldFullOut, oldFullOutFields(), false},
+    return rebuild(db, scan, document.size(), {table::OldFullOut, oldFullOutFields(), nullptr},
                    summary, options, callbacks);
 }
 

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <string_view>
 
 #include "platform/Error.h"
+#include "update/ChangeHistory.h"
 #include "update/ChangeSet.h"
 #include "update/DocumentScan.h"
 
 namespace wendle {
 class Database;
 class DbError;
+class Settings;
 }  // namespace wendle
 
 namespace wendle::update {
@@ -63,15 +66,28 @@ private:
     using UpdateAborted::UpdateAborted;
 };
 
+// A setting the run needs is not usable; the run did not start.
+class BadSetting : public UpdateAborted {
+public:
+    explicit BadSetting(const QString& message) : UpdateAborted(message) {}
+};
+
 struct UpdateOptions {
     QDate today = QDate::currentDate();
+    QDateTime now = QDateTime::currentDateTimeUtc();  // the update time the history records
     QString supportPageAddress;
     int maxEntries = kMaxEntries;
+    // How many updates the history keeps (ChangeHistoryUpdates), kHistoryUpdatesMin to
+    // kHistoryUpdatesMax; out of range, the run stops before it starts.
+    int historyUpdates = kHistoryUpdatesDefault;
 };
 
 // The whole patch document at path, refusing one over kMaxDocumentBytes before reading it.
 // Throws FileError (naming the file) or DocumentTooLarge.
 QByteArray readPatchDocument(const QString& path);
+
+// The options as the settings give them. Throws BadSetting naming a setting that is not usable.
+UpdateOptions updateOptions(const Settings& settings);
 
 // How many errors a run passes over before it gives up, in the window and on the command line.
 inline constexpr int kErrorsPassedOver = 5;
@@ -96,7 +112,9 @@ struct UpdateOutcome {
 };
 
 // Rebuilds FULL OUT from a patch document: the summary record first, then one record per
-// entry in document order; stores what changed in LAST UPDATE CHANGES (made when missing).
+// entry in document order; stores what changed in LAST UPDATE CHANGES (made when missing) and
+// adds it to the history (UPDATE HISTORY, CHANGE HISTORY), dropping the oldest updates beyond
+// options.historyUpdates.
 // Rows equal to the row already at their place are left as they are. Runs in one
 // transaction, so a failure, an abort or a killed process leaves both tables whole. A failed
 // step is passed to callbacks.error, unless the engine has ended the transaction with it:

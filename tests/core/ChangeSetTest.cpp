@@ -233,13 +233,15 @@ TEST(ChangeSet, FirstUpdateAddsTheTableAndKeepsTheLayout) {
         names << columns.columnName(c);
     }
     EXPECT_EQ(names, fullOutFields() << QStringLiteral("NOTE"));
-    Statement tables(fx.db().db(), "SELECT name FROM sqlite_master ORDER BY name");
+    Statement tables(fx.db().db(),
+                     "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     QStringList all;
     while (tables.step()) {
         all << tables.text(0);
     }
-    EXPECT_EQ(all, (QStringList{"FULL OUT", "LAST UPDATE CHANGES", "Loadpatch", "OLD FULL OUT",
-                                "UK FIRMWARE"}));
+    EXPECT_EQ(all,
+              (QStringList{"CHANGE HISTORY", "FULL OUT", "LAST UPDATE CHANGES", "Loadpatch",
+                           "OLD FULL OUT", "PATCH LAST CHANGED", "UK FIRMWARE", "UPDATE HISTORY"}));
     const auto changes = update::loadChangeSet(fx.db().db());
     EXPECT_EQ(describe(changes->changes),
               describe({change(ChangeKind::New, "100", "1", nullptr, "RELEASED")}));

@@ -74,6 +74,9 @@ TEST(Completion, OffersCommandsOptionsAndTheirValues) {
         {"wendle-cli dump OLD", {"OLD\\ FULL\\ OUT"}},
         {"wendle-cli import-mdb --tables Lo", {"Loadpatch"}},
         {"wendle-cli search --text ", {}},
+        {"wendle-cli changes --", {"--report", "--list", "--since=", "--help"}},
+        {"wendle-cli hi", {"history"}},
+        {"wendle-cli history --", {"--help"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(complete(c.line), c.expected) << c.line.toStdString();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <atomic>
 #include <thread>
 
@@ -217,11 +219,15 @@ TEST_F(Register, SummaryAsCsv) {
     table.resize(1);
     table.front().name = QStringLiteral("north, \"east\"");
     table.front().changedByLastUpdate = 4;
+    table.front().changedSinceListing = 7;
+    table.front().changedAtLeast = true;
     EXPECT_EQ(csv(table),
               QByteArray("Switch,Listing date,Patches listed,Up to date,Update available,"
                          "Withdrawn/superseded/obsolete,Higher issue not released,"
-                         "Not in the table,Changed by the last update,Attention\r\n"
-                         "\"north, \"\"east\"\"\",2026-03-01 09:30,2,1,0,1,0,0,4,withdrawn\r\n"));
+                         "Not in the table,Changed by the last update,Changed since the listing,"
+                         "Attention\r\n"
+                         "\"north, \"\"east\"\"\",2026-03-01 09:30,2,1,0,1,0,0,4,at least 7,"
+                         "withdrawn\r\n"));
     EXPECT_EQ(csv({}).count("\r\n"), 1);
     // Names outside Latin-1 stay themselves.
     table.front().name = QStringLiteral("Zürich ✓");
@@ -461,3 +467,53 @@ TEST(SharedLookup, AsksTheTableOncePerPatchNumber) {
 }
 
 }  // namespace
+
+TEST(RegisterHistory, ChangedSinceTheListingCountsEveryUpdateAfterIt) {
+    FixtureDb db;
+    const auto utc = [](int month, int day, int hour = 12) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, 0), Qt::UTC);
+    };
+    const auto importAt = [&](const QDateTime& when, const std::vector<Entry>& entries) {
+        update::UpdateOptions options;
+        options.now = when;
+        update::rebuildFullOut(db.db().db(), document("01/02/26", entries), options, {});
+    };
+    // 101, 102 and 104 are listed; the check looks up "104", never "0104".
+    importAt(utc(1, 10), {{"101"}, {"102", "3"}, {"104"}, {"0104"}});
+    importAt(utc(2, 10), {{"101", "1", "W/D"}, {"102", "3"}, {"104"}, {"0104"}});
+    importAt(utc(3, 10), {{"101", "1", "W/D"}, {"102", "3"}, {"104"}, {"0104", "1", "W/D"}});
+    importAt(utc(4, 10), {{"101", "1", "W/D"}, {"102", "3", "W/D"}, {"104"}, {"0104", "1", "W/D"}});
+
+    struct Case {
+        const char* what;
+        QDateTime listed;
+        const char* shown;
+        const char* patches;
+    };
+    const std::vector<Case> cases = {
+        {"before the oldest recorded update", utc(1, 1), "at least 3", "101,102,104"},
+        {"between the first and second", utc(1, 20), "2", "101,102"},
+        {"between the second and third: a change to 0104 is not one to 104", utc(2, 20), "1",
+         "102"},
+        {"in the second of the last update", utc(4, 10).addMSecs(400), "1", "102"},
+        {"after every update", utc(4, 11), "0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        switchfolder::writeListing(
+            dir.path(), QStringLiteral("x.txt"),
+            switchfolder::patchLine("  101", "01") + switchfolder::patchLine("  102", "03") +
+                switchfolder::patchLine("00104", "01") + switchfolder::patchLine("  104", "01"));
+        QFile file(dir.filePath(QStringLiteral("x.txt")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(c.listed, QFileDevice::FileModificationTime);
+        file.close();
+        SwitchRegister reg(db.db().db(), kOptions);
+        const std::vector<SwitchRow> rows = *reg.rows(listingsIn(dir.path()));
+        ASSERT_EQ(rows.size(), 1U);
+        EXPECT_EQ(rowTexts(rows.front())[ChangedSinceColumn], QString::fromLatin1(c.shown));
+        EXPECT_EQ(rows.front().changedSincePatches.join(QLatin1Char(',')),
+                  QString::fromLatin1(c.patches));
+    }
+}

@@ -306,6 +306,9 @@ TEST(UpdateRun, KilledRunLeavesBothTablesWhole) {
         const QStringList before = tableText(fx.db().db(), table::FullOut);
         const QStringList changesBefore = tableText(fx.db().db(), table::LastUpdateChanges);
         ASSERT_GT(changesBefore.size(), 1);
+        const QStringList updatesBefore = tableText(fx.db().db(), table::UpdateHistory);
+        const QStringList historyBefore = tableText(fx.db().db(), table::ChangeHistory);
+        ASSERT_EQ(updatesBefore.size(), 1);
         fx.close();
         const QString docPath = fx.dir() + QStringLiteral("/big.out");
         {
@@ -339,6 +342,10 @@ TEST(UpdateRun, KilledRunLeavesBothTablesWhole) {
             EXPECT_EQ(tableText(fx.db().db(), table::FullOut), before)
                 << scenario.what << ", killed after " << delayMs << " ms";
             EXPECT_EQ(tableText(fx.db().db(), table::LastUpdateChanges), changesBefore)
+                << scenario.what << ", killed after " << delayMs << " ms";
+            EXPECT_EQ(tableText(fx.db().db(), table::UpdateHistory), updatesBefore)
+                << scenario.what << ", killed after " << delayMs << " ms";
+            EXPECT_EQ(tableText(fx.db().db(), table::ChangeHistory), historyBefore)
                 << scenario.what << ", killed after " << delayMs << " ms";
             fx.close();
         }

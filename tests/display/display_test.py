@@ -527,7 +527,7 @@ class MainWindowMenus(MenuTest):
         self.assertEqual(self.items(main, "File"), [
             "Check Patch List For Later Released Patches.",
             "Check Patch List Against A Software Level...", "Switches...",
-            "Import Existing Database...", "What Changed in the Last Update...", "Exit"])
+            "Import Existing Database...", "What Changed...", "Exit"])
         counter = main.counter()
         self.dialog_then_escape(main, "File", "Check Patch List For Later Released Patches.",
                                 None)
@@ -535,8 +535,7 @@ class MainWindowMenus(MenuTest):
                                 "Software Level")
         self.dialog_then_escape(main, "File", "Import Existing Database...",
                                 "Import Existing Database")
-        self.window_then_exit(main, "File", "What Changed in the Last Update...",
-                              "What Changed in the Last Update")
+        self.window_then_exit(main, "File", "What Changed...", "What Changed")
         self.window_then_exit(main, "File", "Switches...", "Switches")
         self.expect_quiet(main, counter, "the File menu")
         main.choose("File", "Exit")
@@ -612,8 +611,8 @@ AUDITED = [
     ("firmware", "Firmware.", False, "main", _choose("Firmware")),
     ("patch list", "Patch List", True, "main", _choose("Display Patch List")),
     ("help", "Help", True, "main", _choose("Help", "Help")),
-    ("what changed", "What Changed in the Last Update", True, "main",
-     _choose("File", "What Changed in the Last Update...")),
+    ("what changed", "What Changed", True, "main",
+     _choose("File", "What Changed...")),
     ("check report", "Wendle", True, "main", _check_a_listing),
     # Enter on the table's current row, the one switch; the Switches window opens first.
     ("switch report", "Wendle - switch alpha", True, "switches",

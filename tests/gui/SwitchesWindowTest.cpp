@@ -158,6 +158,7 @@ TEST_F(SwitchesTest, SortMenuSortsByKeyboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     w->grdSwitches->setFocus();
     const auto press = [&](int column) {
+        ASSERT_TRUE(column < 9 || column == switches::AttentionColumn);
         QTest::keyClick(w->grdSwitches, column < 9 ? Qt::Key(Qt::Key_1 + column) : Qt::Key_0,
                         Qt::ControlModifier);
     };

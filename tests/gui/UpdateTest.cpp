@@ -1,19 +1,24 @@
 #include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
 
 #include "database/DataSource.h"
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 #include "platform/FixedPath.h"
-#include "platform/gui/frmBlank.h"
+#include "platform/gui/TextBox.h"
 #include "support/DocumentLines.h"
 #include "support/FaultyDisk.h"
 #include "support/WindowFixture.h"
 #include "update/ChangeReport.h"
 #include "update/ChangeSet.h"
+#include "update/gui/WhatChangedWindow.h"
 
 using namespace wendle;
 using namespace wendle::test;
@@ -241,42 +246,82 @@ TEST_F(Update, ReadsTheWholeDocumentAndRefusesOneOverTheLimit) {
     EXPECT_EQ(patchNumbers(), (QStringList{"(summary)", "701", "702", "703"}));
 }
 
-TEST_F(Update, WhatChangedShowsTheLastUpdatesReport) {
+TEST_F(Update, WhatChangedShowsEveryRecordedUpdate) {
     const QList<QAction*> items = child<QMenu>("mnuFile")->actions();
     const qsizetype at = items.indexOf(action("mnuLastUpdateChanges"));
     ASSERT_GT(at, 0);
     EXPECT_EQ(items[at - 1], action("mnuImportDatabase"));
     EXPECT_TRUE(items[at + 1]->isSeparator());
-    EXPECT_EQ(action("mnuLastUpdateChanges")->text(),
-              QStringLiteral("&What Changed in the Last Update..."));
+    EXPECT_EQ(action("mnuLastUpdateChanges")->text(), QStringLiteral("&What Changed..."));
 
     // Nothing recorded yet: a message, no window.
     action("mnuLastUpdateChanges")->trigger();
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(shownWindow<frmBlank>("frmBlank"), nullptr);
+    EXPECT_EQ(shownWindow<WhatChangedWindow>("frmWhatChanged"), nullptr);
 
     dialogs.clear();
     dialogs.answerInput(writeDocument({kDateLine}, {"OLD1", "801"}));
     update();
     EXPECT_EQ(dialogs.messages().size(), 0u);  // the update itself shows nothing more
     action("mnuLastUpdateChanges")->trigger();
-    auto* report = shownWindow<frmBlank>("frmBlank");
-    ASSERT_NE(report, nullptr);
-    EXPECT_TRUE(report->isVisible());
-    EXPECT_EQ(report->geometry(), window->geometry());
+    auto* changes = shownWindow<WhatChangedWindow>("frmWhatChanged");
+    ASSERT_NE(changes, nullptr);
+    EXPECT_EQ(changes->geometry(), window->geometry());
+    EXPECT_EQ(changes->windowTitle(), QStringLiteral("What Changed"));
     const auto stored = update::loadChangeSet(window->database()->db());
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(report->Text1->text(), update::changeReport(*stored));
+    // The newest update at first: the last update's report.
+    EXPECT_EQ(changes->txtReport->text(), update::changeReport(*stored));
+    EXPECT_TRUE(changes->txtReport->text().contains(
+        QStringLiteral("New data:      full.out dated 12/03/24")));
+    EXPECT_TRUE(changes->txtReport->isReadOnly());
+    EXPECT_TRUE(changes->txtReport->font().fixedPitch());
+
+    // A second update shows in the open window, newest first; the item brings it forward.
+    const std::string nextDate = placed({{1, "FULL 501"}, {12, "12/04/24"}});
+    dialogs.answerInput(writeDocument({nextDate}, {"801", "802"}, "next.out"));
+    update();
+    action("mnuLastUpdateChanges")->trigger();
+    EXPECT_EQ(shownWindow<WhatChangedWindow>("frmWhatChanged"), changes);
+    ASSERT_EQ(changes->grdUpdates->rowCount(), 2);
+    const auto cell = [&](int row, int column) {
+        return changes->grdUpdates->item(row, column)->text();
+    };
+    EXPECT_EQ(QStringList({cell(0, 0), cell(0, 1), cell(0, 3), cell(0, 4)}),
+              QStringList({"2", "12/04/24", "1", "1"}));
+    EXPECT_EQ(QStringList({cell(1, 0), cell(1, 1), cell(1, 3), cell(1, 4)}),
+              QStringList({"1", "12/03/24", "1", "1"}));
     EXPECT_TRUE(
-        report->Text1->text().contains(QStringLiteral("New data:      full.out dated 12/03/24")));
-    EXPECT_TRUE(report->Text1->text().contains(QStringLiteral("\r\nOther new (1)\r\n  801  ")));
-    EXPECT_TRUE(report->Text1->text().contains(QStringLiteral("\r\nRemoved (1)\r\n  OLD2  ")));
-    EXPECT_EQ(report->windowTitle(), QStringLiteral("What Changed in the Last Update"));
-    EXPECT_TRUE(report->Text1->isReadOnly());
-    EXPECT_TRUE(report->Text1->font().fixedPitch());
+        changes->txtReport->text().contains(QStringLiteral("\r\nOther new (1)\r\n  802  ")));
+
+    // Choosing an older update shows its report.
+    changes->grdUpdates->setCurrentCell(1, 0);
+    EXPECT_TRUE(
+        changes->txtReport->text().startsWith(QStringLiteral("What changed in update 1\r\n")));
+    EXPECT_TRUE(
+        changes->txtReport->text().contains(QStringLiteral("\r\nOther new (1)\r\n  801  ")));
+    EXPECT_TRUE(changes->txtReport->text().contains(QStringLiteral("\r\nRemoved (1)\r\n  OLD2  ")));
+
+    // Every update since a date, as one report.
+    changes->dtSince->setDate(QDate::currentDate().addDays(-1));
+    changes->cmdSince->click();
+    const QString since = changes->txtReport->text();
+    EXPECT_TRUE(since.startsWith(QStringLiteral("What changed in the updates since ")));
+    EXPECT_TRUE(since.contains(QStringLiteral("\r\nOther new (2)\r\n")));
+    EXPECT_TRUE(since.contains(QStringLiteral("\r\nRemoved (2)\r\n")));
+    changes->dtSince->setDate(QDate::currentDate().addDays(1));
+    changes->cmdSince->click();
+    EXPECT_TRUE(changes->lblShown->text().startsWith(QStringLiteral("No recorded update")));
+
+    // The chart has a bar of five counts per update.
+    const auto bars = changes->chartBars();
+    ASSERT_EQ(bars.size(), 2U);
+    EXPECT_EQ(bars[0].first, QStringLiteral("1"));
+    EXPECT_EQ(bars[0].second, (std::vector<int>{1, 1, 0, 0, 0}));
+    EXPECT_EQ(bars[1].first, QStringLiteral("2"));
 
     // It closes with the main window.
-    QPointer<frmBlank> alive(report);
+    QPointer<WhatChangedWindow> alive(changes);
     window->close();
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
 }

@@ -91,19 +91,19 @@ inline void writeFolder(const QString& folder) {
 }
 
 // The register of that folder, in attention order, as the window shows it and the command
-// line prints it; no update is recorded, so "Changed by the last update" is empty (null).
-// The columns: switch, date, listed, up to date, update, withdrawn, higher issue, not in the
-// table, changed, attention.
+// line prints it; no update is recorded, so "Changed by the last update" and "Changed since
+// the listing" are empty (null). The columns: switch, date, listed, up to date, update,
+// withdrawn, higher issue, not in the table, changed, changed since, attention.
 inline std::vector<QStringList> expectedRows() {
     const QString d = kListingDate;
     const QString none;
     return {
-        {"charlie", d, "2", "1", "0", "1", "0", "0", none, "withdrawn"},
-        {"bravo", d, "3", "1", "1", "0", "0", "1", none, "update, not in the table"},
-        {"delta", d, "1", "0", "0", "0", "1", "0", none, "higher issue"},
-        {"echo", QString(), none, none, none, none, none, none, none,
+        {"charlie", d, "2", "1", "0", "1", "0", "0", none, none, "withdrawn"},
+        {"bravo", d, "3", "1", "1", "0", "0", "1", none, none, "update, not in the table"},
+        {"delta", d, "1", "0", "0", "0", "1", "0", none, none, "higher issue"},
+        {"echo", QString(), none, none, none, none, none, none, none, none,
          "cannot be checked: file not found"},
-        {"alpha", d, "2", "2", "0", "0", "0", "0", none, "none"},
+        {"alpha", d, "2", "2", "0", "0", "0", "0", none, none, "none"},
     };
 }
 

@@ -181,8 +181,6 @@ void FirstStart::importDocument() {
         refuse(e.message());  // it names the file, or the limit it is over
         return;
     }
-    update::UpdateOptions options;
-    options.supportPageAddress = m_settings.supportPageAddress();
     int errors = 0;
     update::UpdateCallbacks callbacks;
     callbacks.documentRead = [this](size_t read, size_t total) {
@@ -199,7 +197,7 @@ void FirstStart::importDocument() {
     build([&](PatchDatabase& db) {
         update::rebuildFullOut(
             db.db(), std::string_view(document.constData(), static_cast<size_t>(document.size())),
-            options, callbacks);
+            update::updateOptions(m_settings), callbacks);
     });
 }
 

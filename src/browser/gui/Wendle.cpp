@@ -67,9 +67,8 @@ void Wendle::buildMenus() {
         named(file->addAction(QStringLiteral("&Switches...")), QStringLiteral("mnuSwitches"));
     mnuImportDatabase = named(file->addAction(QStringLiteral("&Import Existing Database...")),
                               QStringLiteral("mnuImportDatabase"));
-    mnuLastUpdateChanges =
-        named(file->addAction(QStringLiteral("&What Changed in the Last Update...")),
-              QStringLiteral("mnuLastUpdateChanges"));
+    mnuLastUpdateChanges = named(file->addAction(QStringLiteral("&What Changed...")),
+                                 QStringLiteral("mnuLastUpdateChanges"));
     file->addSeparator();
     mnuExit = named(file->addAction(QStringLiteral("E&xit")), QStringLiteral("mnuExit"));
 

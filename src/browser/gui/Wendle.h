@@ -17,6 +17,7 @@ class TextBox;
 class frmBlank;
 class frmPatchList;
 class SwitchesWindow;
+class WhatChangedWindow;
 struct SoftwareLevel;
 
 // The main window: the browser over FULL OUT with every filter (PatchBrowser), the update,
@@ -50,7 +51,7 @@ public:
     void showPatchList();
     void mnuCheckPatch_Click();
     void mnuCheckPatchLevel_Click();
-    // File → What Changed in the Last Update...
+    // File → What Changed...: the recorded updates, or the open window brought forward.
     void mnuLastUpdateChanges_Click();
     // File → Switches...: opens the register of switches, or brings it to the front.
     void mnuSwitches_Click();
@@ -88,6 +89,7 @@ private:
     QPointer<frmPatchList> m_patchList;
     QPointer<frmBlank> m_report;
     QPointer<SwitchesWindow> m_switches;
+    QPointer<WhatChangedWindow> m_whatChanged;
 
 public:
     // Controls, named as the window has always named them (also their objectName).

@@ -8,8 +8,10 @@
 #include "platform/Dialogs.h"
 #include "platform/FixedPath.h"
 #include "platform/TextFile.h"
+#include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/TextBox.h"
 #include "update/UpdateRun.h"
+#include "update/gui/WhatChangedWindow.h"
 
 namespace wendle {
 namespace {
@@ -118,13 +120,17 @@ void Wendle::cmdtest1_Click(const QByteArray& document) {
             throw DbError(dberr::ReadOnly,
                           QStringLiteral("Cannot update. Database or object is read-only."));
         }
-        update::UpdateOptions options;
-        options.supportPageAddress = m_settings.supportPageAddress();
+        const update::UpdateOptions options = update::updateOptions(m_settings);
         update::rebuildFullOut(
             m_db->db(),
             std::string_view(document.constData(), static_cast<size_t>(document.size())), options,
             callbacks);
+        if (isOpen(m_whatChanged)) {
+            m_whatChanged->refresh();  // the new update at its head
+        }
     } catch (const update::NoPatchEntries& e) {
+        tableKept(e.message());
+    } catch (const update::BadSetting& e) {
         tableKept(e.message());
     } catch (const update::DocumentTooLarge& e) {
         tableKept(e.message());

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
@@ -66,8 +67,17 @@ constexpr int kNameRole = Qt::UserRole + 2;
 // is elided and shown whole in its tooltip, so that the Attention column keeps its room.
 constexpr int kNameColumnChars = 28;
 
-// The digit of a column's sort shortcut: 1 to 9, then 0 for the tenth.
-Qt::Key sortShortcutKey(int column) { return column < 9 ? Qt::Key(Qt::Key_1 + column) : Qt::Key_0; }
+// The digit of a column's sort shortcut: 1 to 9 for the first nine, 0 for Attention; none
+// for the others (the Sort menu reaches them).
+std::optional<Qt::Key> sortShortcutKey(int column) {
+    if (column < 9) {
+        return Qt::Key(Qt::Key_1 + column);
+    }
+    if (column == AttentionColumn) {
+        return Qt::Key_0;
+    }
+    return std::nullopt;
+}
 
 QVariant sortKey(const SwitchRow& row, int column, const QString& text) {
     switch (column) {
@@ -75,6 +85,8 @@ QVariant sortKey(const SwitchRow& row, int column, const QString& text) {
             return text.toLower() + QLatin1Char('\n') + text;
         case DateColumn:
             return row.listingDate;
+        case ChangedSinceColumn:
+            return row.changedSinceListing ? *row.changedSinceListing : -1;
         case AttentionColumn:
             // Clicking it gives back the opening order.
             return int(row.attention());
@@ -235,7 +247,7 @@ void SwitchesWindow::buildMenus() {
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
 
     // The headers sort by a click; the Sort menu does the same from the keyboard, one item
-    // for each column (Ctrl+1 to Ctrl+9, then Ctrl+0, for the first ten).
+    // for each column (Ctrl+1 to Ctrl+9 for the first nine, Ctrl+0 for Attention).
     QMenu* sort = menuBar()->addMenu(QStringLiteral("&Sort"));
     sort->setObjectName(QStringLiteral("mnuSort"));
     QString taken;
@@ -243,8 +255,8 @@ void SwitchesWindow::buildMenus() {
         const int c = info.column;
         QAction* action = sort->addAction(withAccessKey(info.title, taken));
         action->setObjectName(QStringLiteral("mnuSort%1").arg(c));
-        if (c < 10) {
-            action->setShortcut(QKeySequence(Qt::CTRL | sortShortcutKey(c)));
+        if (const std::optional<Qt::Key> key = sortShortcutKey(c)) {
+            action->setShortcut(QKeySequence(Qt::CTRL | *key));
         }
         connect(action, &QAction::triggered, this, [this, c] { sortByColumn(c); });
         mnuSortColumns.push_back(action);
@@ -439,6 +451,9 @@ void SwitchesWindow::showRows() {
             item->setForeground(QColor(Qt::black));
             if (c == ChangedColumn && !row.changedPatches.isEmpty()) {
                 item->setToolTip(row.changedPatches.join(QStringLiteral(", ")));
+            }
+            if (c == ChangedSinceColumn && !row.changedSincePatches.isEmpty()) {
+                item->setToolTip(row.changedSincePatches.join(QStringLiteral(", ")));
             }
             if (!row.error.isEmpty()) {
                 item->setToolTip(row.error);  // in full, wherever the pointer is on the row
