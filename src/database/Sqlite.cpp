@@ -7,6 +7,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "database/JetLike.h"
 #include "platform/FileError.h"
@@ -40,33 +41,36 @@ int openForWritingError(const QByteArray& file) {
 
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// A connection owned until the Database takes it: closed on every way out of an open that
+// fails, whichever step failed.
+struct ConnectionCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
 // Opens and keys the file into db; the engine's answer to the first read. Throws DbError when
 // the open or the key fails.
-int openAndCheckKey(sqlite3*& db, const QByteArray& file, const QString& password,
+int openAndCheckKey(Connection& db, const QByteArray& file, const QString& password,
                     Database::Mode mode) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == Database::Mode::Create) {
         flags |= SQLITE_OPEN_CREATE;
     }
-    int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
+    sqlite3* opened = nullptr;
+    int rc = sqlite3_open_v2(file.constData(), &opened, flags, nullptr);
+    db.reset(opened);  // the engine may hand back a handle even when the open fails
     if (rc != SQLITE_OK) {
-        DbError error(
-            rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
-        sqlite3_close(db);
-        db = nullptr;
-        throw error;
+        throw DbError(rc, db ? QString::fromUtf8(sqlite3_errmsg(db.get()))
+                             : QString::fromUtf8(sqlite3_errstr(rc)));
     }
-    sqlite3_extended_result_codes(db, 0);
+    sqlite3_extended_result_codes(db.get(), 0);
     const QByteArray key = password.toUtf8();
-    rc = sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
+    rc = sqlite3_key(db.get(), key.constData(), static_cast<int>(key.size()));
     if (rc != SQLITE_OK) {
-        DbError error(rc, QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_close(db);
-        db = nullptr;
-        throw error;
+        throw DbError(rc, QString::fromUtf8(sqlite3_errmsg(db.get())));
     }
     // The key is only tried at the first read; do it now so a wrong password fails the open.
-    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -78,12 +82,13 @@ Database::Database(const QString& path, const QString& password, Mode mode) : m_
     // and it opens for reading alone when the open for writing fails, so a failing disk reads
     // as a read-only file at the first write. The system is asked which it was; a fault that
     // has passed gets one more try.
+    Connection connection;
     for (int attempt = 1;; ++attempt) {
-        const int rc = openAndCheckKey(m_db, file, password, mode);
-        if (rc == SQLITE_OK && sqlite3_db_readonly(m_db, "main") != 1) {
+        const int rc = openAndCheckKey(connection, file, password, mode);
+        if (rc == SQLITE_OK && sqlite3_db_readonly(connection.get(), "main") != 1) {
             break;
         }
-        DbError error(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        DbError error(rc, QString::fromUtf8(sqlite3_errmsg(connection.get())));
         if (rc == SQLITE_OK) {
             const int why = openForWritingError(file);
             if (why == EACCES || why == EPERM || why == EROFS) {
@@ -106,12 +111,12 @@ Database::Database(const QString& path, const QString& password, Mode mode) : m_
         } else {
             attempt = 2;
         }
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        connection.reset();
         if (attempt == 2) {
             throw error;
         }
     }
+    m_db = connection.release();
     // Every page read is decrypted; keep the whole patch table's pages once decrypted, so a
     // search scans memory rather than decrypting the file again (64 MiB at most).
     sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);

@@ -1,6 +1,5 @@
 #include "switches/SwitchRegister.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -493,8 +492,6 @@ const SwitchListing& SwitchRegister::listingNamed(const std::vector<SwitchListin
     }
     return *found.front();
 }
-
-bool writing(const Database& db) { return sqlite3_get_autocommit(db.handle()) == 0; }
 
 void protectListings(ProtectedInputs& inputs, const QString& folder) {
     std::vector<SwitchListing> listings;

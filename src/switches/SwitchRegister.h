@@ -171,10 +171,6 @@ private:
     std::unique_ptr<update::PatchChangeTimes> m_changeTimes;
 };
 
-// True while the connection is in the middle of a transaction: what it would read then is
-// not yet the table.
-bool writing(const Database& db);
-
 // Guards every listing of the folder, as it stands now, against an output (ProtectedInputs):
 // a report saved over a listing would lose the switch. A folder that cannot be read holds
 // nothing to guard.

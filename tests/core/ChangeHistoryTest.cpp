@@ -179,7 +179,7 @@ TEST(ChangeHistory, ChangesSinceADate) {
         {"2025-12-31", {"1 100", "1 101", "2 100", "3 102", "3 101"}},
         {"2026-02-10T12:00:00Z", {"2 100", "3 102", "3 101"}},
         {"2026-02-10T12:00:01Z", {"3 102", "3 101"}},
-        {"2026-03-11", {}},
+        {"2026-03-12", {}},  // a day from its start in local time: after the last in any zone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.since.toStdString());
@@ -273,10 +273,10 @@ TEST(ChangeHistoryCli, ListSinceAndHistory) {
 
     // Nothing since: a line on standard error rather than a report of no update.
     const CliBytes none = runCliOn(fx, {QStringLiteral("changes"), QStringLiteral("--report"),
-                                        QStringLiteral("--since=2026-03-11")});
+                                        QStringLiteral("--since=2026-03-12")});
     EXPECT_EQ(none.status, 0);
     EXPECT_TRUE(none.out.isEmpty());
-    EXPECT_NE(none.err.find("no recorded update was made on or after 2026-03-11"),
+    EXPECT_NE(none.err.find("no recorded update was made on or after 2026-03-12"),
               std::string::npos)
         << none.err;
 

@@ -274,7 +274,7 @@ void SwitchesWindow::sortByColumn(int column) {
 }
 
 bool SwitchesWindow::withRegister(const std::function<bool(SwitchRegister&)>& work) {
-    if (writing(m_db.db())) {
+    if (m_db.db().inTransaction()) {  // what it would read is not yet the table
         // An update is under way on this connection: read its result once it is done.
         m_databaseChanged = true;
         m_settle.start();

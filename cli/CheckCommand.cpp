@@ -1,10 +1,10 @@
-// wendle-cli list and check: the Save items' files and the switch listing check, from the
-// same core code the windows use.
+// wendle-cli check: the switch listing check, from the same core code the window uses.
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "Commands.h"
 #include "Tsv.h"
 #include "database/DataSource.h"
@@ -74,90 +74,6 @@ private:
     QString m_name;
     std::istream* m_in;
     std::optional<InputFile> m_file;
-};
-
-// The file --output names; empty for standard output, without the option or for "-".
-QString outputFile(const Args& args) {
-    const QString output = args.nonEmptyValue(QStringLiteral("--output"));
-    return output == QLatin1String("-") ? QString() : output;
-}
-
-// The bytes to FILE, or as they are to standard output.
-void deliver(Context& context, const QString& output, const QByteArray& bytes) {
-    if (output.isEmpty()) {
-        context.out.write(bytes.constData(), bytes.size());
-    } else {
-        writeFileBytes(output, bytes);
-    }
-}
-
-}  // namespace
-
-QStringList listFormats() {
-    return {QStringLiteral("patches"), QStringLiteral("lpat"), QStringLiteral("status")};
-}
-
-namespace {
-
-class ListCommand : public Command {
-public:
-    QString name() const override { return QStringLiteral("list"); }
-    QString usage() const override {
-        return QStringLiteral(
-            "list --format patches|lpat|status [filter options as for search] [--old] "
-            "[--output FILE]");
-    }
-    QString summary() const override {
-        return QStringLiteral("write the file the patch list window's Save item writes");
-    }
-    std::vector<Option> options() const override {
-        std::vector<Option> options{
-            {QStringLiteral("--format"), QStringLiteral("FORMAT"),
-             QStringLiteral("patches (numbers), lpat (LPAT lines) or status (with descriptions)"),
-             ValueKind::Format}};
-        for (Option& o : filterOptions()) {
-            options.push_back(std::move(o));
-        }
-        options.push_back(outputOption());
-        return options;
-    }
-    int execute(Args& args, Context& context) override {
-        const QString format = args.value(QStringLiteral("--format"));
-        const QString output = outputFile(args);
-        const SearchOptions options = parseSearchOptions(args);
-        if (!args.operands().isEmpty()) {
-            throw CliError(QStringLiteral("list takes no operands"));
-        }
-        if (!listFormats().contains(format)) {
-            throw CliError(QStringLiteral("list needs --format patches, lpat or status"));
-        }
-        if (options.old && format == QLatin1String("status")) {
-            throw CliError(QStringLiteral("the old patch list has no status format"));
-        }
-        auto db = context.openDatabase();
-        DataSource source(db->db(), QStringLiteral("Data1"));
-        DataSourceResult result(source, {});
-        source.needFields(result.fieldsRead(format == QLatin1String("status")));
-        source.setRecordSource(options.query());
-        source.refresh();
-        // An empty result fails here, as the Save item does, and nothing is written.
-        result.moveFirst();
-        // The old list keeps rows that repeat the number before them.
-        const RepeatRule rule = options.old ? RepeatRule::KeepRepeats : RepeatRule::DropRepeats;
-        const ListCollection collected = format == QLatin1String("status")
-                                             ? collectStatusList(result, rule)
-                                             : collectPatchList(result, rule);
-        QByteArray bytes = listFileBytes(collected);
-        if (format == QLatin1String("lpat")) {
-            bytes = lpatFileBytes(bytes);
-        }
-        if (collected.limitReached()) {
-            write(context.err,
-                  QStringLiteral("wendle-cli: ") + listtext::LimitNote + QLatin1Char('\n'));
-        }
-        deliver(context, output, bytes);
-        return 0;
-    }
 };
 
 class CheckCommand : public Command {
@@ -297,7 +213,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> makeListCommand() { return std::make_unique<ListCommand>(); }
 std::unique_ptr<Command> makeCheckCommand() { return std::make_unique<CheckCommand>(); }
 
 }  // namespace wendle::cli
