@@ -827,10 +827,11 @@ class KeyboardAudit(WindowsTest):
                 visited.append(wait_until(
                     lambda: (lambda now: now if now and now != before else None)(focused(window)),
                     "%s to leave %r in %s" % (keys, reachable[before].get_name(), name)))
-            self.assertEqual(visited[-1], start, "%s: %s does not come back" % (name, keys))
             self.assertEqual(set(visited), set(reachable),
                              "%s: %s misses %s" % (name, keys, [
                                  reachable[p].get_name() for p in set(reachable) - set(visited)]))
+            self.assertEqual(visited[-1], start, "%s: %s does not come back (went %s)" % (
+                name, keys, [reachable[p].get_name() if p in reachable else p for p in visited]))
 
     def check_names(self, name, window):
         """(b) Every control says what it is; a caption above a box is the box's label."""

@@ -1,8 +1,8 @@
 #include <QDate>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -276,6 +276,12 @@ TEST_F(Update, WhatChangedShowsEveryRecordedUpdate) {
         QStringLiteral("New data:      full.out dated 12/03/24")));
     EXPECT_TRUE(changes->txtReport->isReadOnly());
     EXPECT_TRUE(changes->txtReport->font().fixedPitch());
+    // Tab leaves the date box at once, as it leaves every box.
+    changes->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(changes));
+    changes->dtSince->setFocus();
+    QTest::keyClick(changes->dtSince, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), changes->cmdSince);
 
     // A second update shows in the open window, newest first; the item brings it forward.
     const std::string nextDate = placed({{1, "FULL 501"}, {12, "12/04/24"}});
@@ -303,14 +309,23 @@ TEST_F(Update, WhatChangedShowsEveryRecordedUpdate) {
     EXPECT_TRUE(changes->txtReport->text().contains(QStringLiteral("\r\nRemoved (1)\r\n  OLD2  ")));
 
     // Every update since a date, as one report.
-    changes->dtSince->setDate(QDate::currentDate().addDays(-1));
+    changes->dtSince->setText(QDate::currentDate().addDays(-1).toString(Qt::ISODate));
     changes->cmdSince->click();
     const QString since = changes->txtReport->text();
     EXPECT_TRUE(since.startsWith(QStringLiteral("What changed in the updates since ")));
     EXPECT_TRUE(since.contains(QStringLiteral("\r\nOther new (2)\r\n")));
     EXPECT_TRUE(since.contains(QStringLiteral("\r\nRemoved (2)\r\n")));
-    changes->dtSince->setDate(QDate::currentDate().addDays(1));
+    changes->dtSince->setText(QDate::currentDate().addDays(1).toString(Qt::ISODate));
     changes->cmdSince->click();
+    EXPECT_TRUE(changes->lblShown->text().startsWith(QStringLiteral("No recorded update")));
+    // A day that is not one is named, and nothing else changes.
+    dialogs.clear();
+    changes->dtSince->setText(QStringLiteral("2026-02-30"));
+    changes->cmdSince->click();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text,
+              QStringLiteral("'2026-02-30' is not a day: type it as yyyy-mm-dd, for example "
+                             "2026-12-01."));
     EXPECT_TRUE(changes->lblShown->text().startsWith(QStringLiteral("No recorded update")));
 
     // The chart has a bar of five counts per update.

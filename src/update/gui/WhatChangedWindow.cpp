@@ -5,10 +5,11 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QDateEdit>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -29,6 +30,7 @@ namespace wendle {
 namespace {
 
 constexpr int kNumberRole = Qt::UserRole;
+const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
 QString shownTime(const QDateTime& time) {
     return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
@@ -94,6 +96,10 @@ WhatChangedWindow::WhatChangedWindow(PatchDatabase& db, Dialogs& dialogs, QWidge
     chtCounts->setAccessibleName(QStringLiteral("Changes per update"));
     chtCounts->setRenderHint(QPainter::Antialiasing);
     chtCounts->setMinimumSize(260, 180);
+    // A picture of the grid's counts, with nothing to do by keyboard: no Tab stop (the grid
+    // beside it gives a screen reader the same numbers).
+    chtCounts->setFocusPolicy(Qt::NoFocus);
+    chtCounts->viewport()->setFocusPolicy(Qt::NoFocus);
     topLayout->addWidget(grdUpdates, 3);
     topLayout->addWidget(chtCounts, 2);
 
@@ -101,15 +107,28 @@ WhatChangedWindow::WhatChangedWindow(PatchDatabase& db, Dialogs& dialogs, QWidge
     auto* bottomLayout = new QVBoxLayout(bottom);
     auto* sinceRow = new QHBoxLayout;
     auto* sinceLabel = new QLabel(QStringLiteral("&Every update since:"), bottom);
-    dtSince = new QDateEdit(QDate::currentDate().addMonths(-3), bottom);
+    // A plain box for the date, typed as the command line takes it: a date box's day, month
+    // and year would each hold the Tab key, and a screen reader meets its inner box unnamed.
+    dtSince = new QLineEdit(QDate::currentDate().addMonths(-3).toString(kDayFormat), bottom);
     dtSince->setObjectName(QStringLiteral("dtSince"));
     dtSince->setAccessibleName(QStringLiteral("Every update since"));
-    dtSince->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtSince->setCalendarPopup(true);
+    dtSince->setAccessibleDescription(QStringLiteral("A day, as yyyy-mm-dd"));
+    dtSince->setInputMask(QStringLiteral("9999-99-99"));
     sinceLabel->setBuddy(dtSince);
     cmdSince = new QPushButton(QStringLiteral("&Show"), bottom);
     cmdSince->setObjectName(QStringLiteral("cmdSince"));
-    connect(cmdSince, &QPushButton::clicked, this, [this] { showSince(dtSince->date()); });
+    connect(cmdSince, &QPushButton::clicked, this, [this] {
+        const QDate day = QDate::fromString(dtSince->text(), kDayFormat);
+        if (!day.isValid()) {
+            m_dialogs.messageBox(QStringLiteral("'%1' is not a day: type it as yyyy-mm-dd, for "
+                                                "example 2026-12-01.")
+                                     .arg(dtSince->text()),
+                                 QString(), Dialogs::Icon::Exclamation);
+            return;
+        }
+        showSince(day);
+    });
+    connect(dtSince, &QLineEdit::returnPressed, cmdSince, &QPushButton::click);
     lblShown = new QLabel(bottom);
     lblShown->setObjectName(QStringLiteral("lblShown"));
     sinceRow->addWidget(sinceLabel);

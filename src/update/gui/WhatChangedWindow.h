@@ -9,7 +9,7 @@
 #include "update/ChangeHistory.h"
 
 class QAction;
-class QDateEdit;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -44,7 +44,7 @@ public:
 
     QTableWidget* grdUpdates = nullptr;
     QChartView* chtCounts = nullptr;
-    QDateEdit* dtSince = nullptr;
+    QLineEdit* dtSince = nullptr;  // the day, as yyyy-mm-dd
     QPushButton* cmdSince = nullptr;
     QLabel* lblShown = nullptr;
     TextBox* txtReport = nullptr;
