@@ -475,6 +475,7 @@ void SwitchesWindow::showRows() {
         attention += row.needsAttention() ? 1 : 0;
     }
     fitNameColumn();
+    widenToColumns();
     const QString shown = QDir::toNativeSeparators(displayFileName(m_folder));
     lblFolder->setText(m_problem.isEmpty()
                            ? QStringLiteral("Listings in %1: %2, %3 needing attention.")
@@ -574,6 +575,32 @@ void SwitchesWindow::placeBeside(QWidget& window) const {
     }
     place.moveLeft(x);
     window.setGeometry(place);
+}
+
+void SwitchesWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    widenToColumns();
+}
+
+void SwitchesWindow::widenToColumns() {
+    if (!isVisible()) {
+        return;  // laid out at the show
+    }
+    const int shortBy =
+        grdSwitches->horizontalHeader()->length() - grdSwitches->viewport()->width();
+    if (shortBy <= 0) {
+        return;
+    }
+    QRect place = geometry();
+    place.setWidth(place.width() + shortBy);
+    if (const QScreen* shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        place.setWidth(std::min(place.width(), room.width()));
+        if (place.right() > room.right()) {
+            place.moveRight(room.right());
+        }
+    }
+    setGeometry(place);
 }
 
 void SwitchesWindow::fitNameColumn() {

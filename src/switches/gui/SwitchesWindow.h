@@ -61,6 +61,9 @@ public:
     // Sorts the table by a column, as a click on its header does.
     void sortByColumn(int column);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // When each listing was last read, to tell changed listings from unchanged ones.
     struct Seen {
@@ -82,6 +85,8 @@ private:
     void refreshReport();
     void placeBeside(QWidget& window) const;
     void fitNameColumn();
+    // Grows the window, up to the screen's width, until every column is in view.
+    void widenToColumns();
     void watch();
     void setFolder(const QString& folder);
     int rowOfPath(const QString& path) const;
