@@ -403,16 +403,17 @@ TEST_F(Register, ListingRewrittenWhileItIsRead) {
     writeFileBytes(path, listing);
     std::atomic<bool> stop = false;
     std::thread writer([&] {
-        // Truncated, then written again a piece at a time, as an editor saving in place does.
+        // Truncated, then written again whole, as an editor saving in place does. (Written a
+        // piece at a time, a writer starved between two pieces for longer than the register's
+        // settling time, as under the sanitizers on a busy machine, leaves a short file that
+        // no reader can tell from a short listing.)
         while (!stop) {
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 return;
             }
-            for (qsizetype at = 0; at < listing.size() && !stop; at += 4096) {
-                f.write(listing.mid(at, 4096));
-                f.flush();
-            }
+            f.write(listing);
+            f.flush();
         }
     });
     SwitchRegister reg(fx.db().db(), kOptions);
