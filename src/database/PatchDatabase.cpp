@@ -471,10 +471,7 @@ int64_t PatchDatabase::rowCount(const QString& tableName) {
 }
 
 bool PatchDatabase::hasTable(const QString& tableName) {
-    Statement st(*m_db,
-                 "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
-    st.bind(1, tableName);
-    return st.step();
+    return wendle::hasTable(*m_db, tableName);
 }
 
 }  // namespace wendle

@@ -66,6 +66,12 @@ QStringList changeHistoryFields() {
     return QStringList{field::UpdateNumber} + lastUpdateChangesFields();
 }
 
+bool hasTable(const Database& db, const QString& tableName) {
+    Statement st(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+    st.bind(1, tableName);
+    return st.step();
+}
+
 QStringList fieldsOf(const QString& tableName) {
     if (tableName.compare(table::FullOut, Qt::CaseInsensitive) == 0) {
         return fullOutFields();

@@ -72,6 +72,9 @@ QStringList fieldsOf(const QString& tableName);  // empty for a table we do not 
 // the table is there, is a table and not a view (a view has no row order of its own), and
 // holds every needed field (names ignore letter case). Otherwise throws DbError naming the
 // table and what it lacks, so that nothing reads a table that would answer wrongly.
+// Whether the database holds a table (not a view) of that name, in any letter case.
+bool hasTable(const Database& db, const QString& tableName);
+
 QStringList requireTable(const Database& db, const QString& tableName,
                          const QStringList& needed = {});
 // "Item not found in this collection." naming the table and the fields it lacks.

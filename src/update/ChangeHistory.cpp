@@ -21,12 +21,6 @@ ChangeKind kindFromName(const QString& name) {
     return ChangeKind::New;  // only the dates row has another KIND, and it is never read here
 }
 
-bool tableExists(const Database& db, const QString& name) {
-    Statement st(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
-    st.bind(1, name);
-    return st.step();
-}
-
 void createHistory(Database& db) {
     const QStringList fields = updateHistoryFields();
     QStringList columns{quoteIdentifier(field::UpdateNumber) +
@@ -118,7 +112,7 @@ std::unique_ptr<Statement> datedChanges(const Database& db, const QString& histo
     for (const QString& f : lastUpdateChangesFields()) {
         changeColumns << QStringLiteral("c.") + quoteIdentifier(f);
     }
-    if (tableExists(db, table::UpdateHistory)) {
+    if (hasTable(db, table::UpdateHistory)) {
         requireTable(db, table::UpdateHistory, updateHistoryFields());
         requireTable(db, table::ChangeHistory, changeHistoryFields());
         return std::make_unique<Statement>(
@@ -162,7 +156,7 @@ QDateTime timeFromStored(const QString& stored) {
 }
 
 HistoryWriter::HistoryWriter(Database& db, int kept) : m_db(db), m_kept(kept) {
-    if (tableExists(db, table::UpdateHistory)) {
+    if (hasTable(db, table::UpdateHistory)) {
         requireTable(db, table::UpdateHistory, updateHistoryFields());
         requireTable(db, table::ChangeHistory, changeHistoryFields());
     } else {
@@ -172,7 +166,7 @@ HistoryWriter::HistoryWriter(Database& db, int kept) : m_db(db), m_kept(kept) {
             addUpdate(db, 1, before->counts(), QDateTime());
         }
     }
-    if (!tableExists(db, table::PatchLastChanged)) {
+    if (!hasTable(db, table::PatchLastChanged)) {
         createLastChanged(db);
     }
 }
@@ -208,7 +202,7 @@ void HistoryWriter::record(const ChangeCounts& counts, const QDateTime& when) {
 
 std::vector<RecordedUpdate> recordedUpdates(const Database& db) {
     std::vector<RecordedUpdate> updates;
-    if (!tableExists(db, table::UpdateHistory)) {
+    if (!hasTable(db, table::UpdateHistory)) {
         if (const std::optional<ChangeSet> set = loadChangeSet(db)) {
             updates.push_back({1, set->counts(), QDateTime()});
         }
@@ -232,7 +226,7 @@ QStringList datedChangeFields() {
 }
 
 std::unique_ptr<Statement> changesSince(const Database& db, const QDateTime& since) {
-    if (!tableExists(db, table::UpdateHistory)) {
+    if (!hasTable(db, table::UpdateHistory)) {
         auto st = datedChanges(db, QString(), QStringLiteral("0"));
         st->bind(9, kDatesKind);
         return st;
@@ -264,7 +258,7 @@ std::unique_ptr<Statement> patchHistory(const Database& db, const QString& patch
     const QString condition = QStringLiteral("c.%1 = ?1").arg(quoteIdentifier(field::PatchNumber));
     auto st = datedChanges(db, condition, condition);
     st->bind(1, patchNumber);
-    if (!tableExists(db, table::UpdateHistory)) {
+    if (!hasTable(db, table::UpdateHistory)) {
         st->bind(9, kDatesKind);
     }
     return st;
@@ -293,7 +287,7 @@ std::optional<ChangeSet> changesOf(const Database& db, int number) {
             continue;
         }
         ChangeSet set{u.counts.previousDate, u.counts.newDate, {}};
-        if (!tableExists(db, table::UpdateHistory)) {
+        if (!hasTable(db, table::UpdateHistory)) {
             return loadChangeSet(db);
         }
         Statement st(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 ORDER BY rowid")

@@ -55,14 +55,8 @@ QString documentDateOf(const QString& summaryDescription) {
 }
 
 std::optional<ChangeSet> loadChangeSet(const Database& db) {
-    {
-        Statement exists(db,
-                         "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE "
-                         "NOCASE");
-        exists.bind(1, table::LastUpdateChanges);
-        if (!exists.step()) {
-            return std::nullopt;
-        }
+    if (!hasTable(db, table::LastUpdateChanges)) {
+        return std::nullopt;
     }
     // The fields in the order read below.
     Statement rows(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")

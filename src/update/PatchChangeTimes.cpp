@@ -25,17 +25,15 @@ PatchChangeTimes::PatchChangeTimes(const Database& db) {
     }
     // Updates are numbered in the order they were made, so a patch's latest update is the one
     // with its highest number. One whose time is not known is older than every known one.
-    Statement exists(db,
-                     "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
-    exists.bind(1, table::PatchLastChanged);
-    Statement st(db, exists.step() ? QStringLiteral("SELECT %1, %2 FROM %3")
-                                         .arg(quoteIdentifier(field::PatchNumber),
-                                              quoteIdentifier(field::UpdateNumber),
-                                              quoteIdentifier(table::PatchLastChanged))
-                                   : QStringLiteral("SELECT %1, max(%2) FROM %3 GROUP BY %1")
-                                         .arg(quoteIdentifier(field::PatchNumber),
-                                              quoteIdentifier(field::UpdateNumber),
-                                              quoteIdentifier(table::ChangeHistory)));
+    Statement st(
+        db,
+        hasTable(db, table::PatchLastChanged)
+            ? QStringLiteral("SELECT %1, %2 FROM %3")
+                  .arg(quoteIdentifier(field::PatchNumber), quoteIdentifier(field::UpdateNumber),
+                       quoteIdentifier(table::PatchLastChanged))
+            : QStringLiteral("SELECT %1, max(%2) FROM %3 GROUP BY %1")
+                  .arg(quoteIdentifier(field::PatchNumber), quoteIdentifier(field::UpdateNumber),
+                       quoteIdentifier(table::ChangeHistory)));
     while (st.step()) {
         const auto time = times.constFind(st.int64(1));
         if (time != times.constEnd()) {
