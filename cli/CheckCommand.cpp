@@ -197,9 +197,9 @@ public:
 private:
     static CheckOutcome check(ListingInput& listing, PatchLookup& lookup,
                               const CheckOptions& options, ReportSink report) {
-        ListingCheck check(lookup, options, std::move(report));
-        listing.feed(check);
-        CheckOutcome outcome = check.finish();
+        CheckOutcome outcome =
+            runListingCheck(lookup, options, std::move(report),
+                            [&listing](ListingCheck& check) { listing.feed(check); });
         // The window passes over failed lookups; a script must not take such a report for
         // a clean one.
         if (outcome.failures > 0) {

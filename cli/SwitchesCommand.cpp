@@ -8,6 +8,7 @@
 #include "database/Settings.h"
 #include "platform/FileError.h"
 #include "platform/FixedPath.h"
+#include "switches/SwitchColumns.h"
 #include "switches/SwitchRegister.h"
 
 namespace wendle::cli {

@@ -5,6 +5,7 @@
 #include "database/DbError.h"
 #include "database/SoftwareLevel.h"
 #include "platform/Cp1252.h"
+#include "platform/FileError.h"
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 #include "platform/TextFile.h"
@@ -294,16 +295,44 @@ void feedListing(InputFile& listing, ListingCheck& check) {
     listing.checkUnchanged();
 }
 
-CheckOutcome checkListing(std::string_view listing, PatchLookup& lookup,
-                          const CheckOptions& options) {
-    QByteArray report;
-    ListingCheck check(lookup, options, [&report](std::string_view bytes) {
-        report.append(bytes.data(), qsizetype(bytes.size()));
+CheckOutcome runListingCheck(PatchLookup& lookup, const CheckOptions& options, ReportSink report,
+                             const ListingFeed& feed, const ListingFailure& listingFailed) {
+    bool reportFailed = false;
+    ListingCheck check(lookup, options, [&](std::string_view bytes) {
+        try {
+            report(bytes);
+        } catch (const FileError&) {
+            reportFailed = true;
+            throw;
+        }
     });
-    check.feed(listing);
-    CheckOutcome outcome = check.finish();
+    try {
+        feed(check);
+    } catch (const FileError& e) {
+        if (reportFailed || !listingFailed) {
+            throw;
+        }
+        listingFailed(e);
+        check.giveUp(e.message());
+    }
+    return check.finish();
+}
+
+CheckOutcome runListingCheck(PatchLookup& lookup, const CheckOptions& options,
+                             const ListingFeed& feed) {
+    QByteArray report;
+    CheckOutcome outcome = runListingCheck(
+        lookup, options,
+        [&report](std::string_view bytes) { report.append(bytes.data(), qsizetype(bytes.size())); },
+        feed);
     outcome.report = std::move(report);
     return outcome;
+}
+
+CheckOutcome checkListing(std::string_view listing, PatchLookup& lookup,
+                          const CheckOptions& options) {
+    return runListingCheck(lookup, options,
+                           [listing](ListingCheck& check) { check.feed(listing); });
 }
 
 QString listingBeingChecked(const QString& listingPath) {
@@ -313,46 +342,27 @@ QString listingBeingChecked(const QString& listingPath) {
 CheckOutcome checkListingFile(const QString& listingPath, const QString& reportPath,
                               PatchLookup& lookup, const CheckOptions& options) {
     CheckOutcome outcome;
-    bool reportFailed = false;
     try {
         OutputFile report(reportPath);
-        ListingCheck check(lookup, options, [&](std::string_view bytes) {
-            try {
-                report.write(bytes);
-            } catch (const FileError&) {
-                reportFailed = true;
-                throw;
-            }
-        });
         // A listing that cannot be read makes every read fail: the check gives up with the
         // report as far as it got (the header lines when it never opened). One refused as no
         // regular file, or cut short or changed under the check, is also worth telling.
-        std::optional<QString> listingFailure;
+        bool opened = false;
+        bool listingFailed = false;
         bool refused = false;
-        std::optional<InputFile> listing;
-        try {
-            listing.emplace(listingPath);
-        } catch (const FileError& e) {
-            listingFailure = e.message();
-            refused = e.code() == fileerr::PathFileAccess;
-        }
-        if (listing) {
-            try {
-                feedListing(*listing, check);
-            } catch (const FileError& e) {
-                if (reportFailed) {
-                    throw;
-                }
-                listingFailure = e.message();
-                refused = true;
-            }
-        }
-        if (listingFailure) {
-            check.giveUp(*listingFailure);
-        }
-        outcome = check.finish();
+        outcome = runListingCheck(
+            lookup, options, [&report](std::string_view bytes) { report.write(bytes); },
+            [&](ListingCheck& check) {
+                InputFile listing(listingPath);
+                opened = true;
+                feedListing(listing, check);
+            },
+            [&](const FileError& e) {
+                listingFailed = true;
+                refused = opened || e.code() == fileerr::PathFileAccess;
+            });
         outcome.listingRefused = refused;
-        if (listingFailure) {
+        if (listingFailed) {
             outcome.failures = kCheckFailureLimit;
         }
         report.commit();

@@ -11,6 +11,7 @@
 
 namespace wendle {
 
+class FileError;
 class InputFile;
 struct SoftwareLevel;
 
@@ -133,6 +134,22 @@ private:
 // Feeds the whole listing file to the check, and checks the file did not change meanwhile.
 // Throws FileError; the check then holds what was fed before.
 void feedListing(InputFile& listing, ListingCheck& check);
+
+// Gives a check the whole of one listing, a piece at a time (feedListing, for a file).
+using ListingFeed = std::function<void(ListingCheck& check)>;
+// Told why a listing could not be read to its end.
+using ListingFailure = std::function<void(const FileError& error)>;
+
+// One listing through the check: its header lines, all that feed gives it, then its end. A
+// FileError thrown while it is fed is the listing's, unless the report threw it: given
+// listingFailed, the check is told it and gives up with the report as far as it got, as at
+// the failure limit. The report's errors, and the listing's without listingFailed, go to the
+// caller, with every other exception.
+CheckOutcome runListingCheck(PatchLookup& lookup, const CheckOptions& options, ReportSink report,
+                             const ListingFeed& feed, const ListingFailure& listingFailed = {});
+// The same with the report kept in memory, as the outcome's.
+CheckOutcome runListingCheck(PatchLookup& lookup, const CheckOptions& options,
+                             const ListingFeed& feed);
 
 // Checks a switch's patch listing held in memory (file bytes); the report is the outcome's.
 CheckOutcome checkListing(std::string_view listing, PatchLookup& lookup,

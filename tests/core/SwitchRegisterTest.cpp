@@ -17,6 +17,9 @@
 #include "support/FixtureDb.h"
 #include "support/ScratchHome.h"
 #include "support/SwitchFolder.h"
+#include "switches/SharedLookup.h"
+#include "switches/SwitchColumns.h"
+#include "switches/SwitchCsv.h"
 #include "switches/SwitchRegister.h"
 #include "update/UpdateRun.h"
 

@@ -15,6 +15,7 @@
 #include "support/FixtureDb.h"
 #include "support/ScratchHome.h"
 #include "support/SwitchFolder.h"
+#include "switches/SwitchColumns.h"
 #include "switches/SwitchRegister.h"
 
 using namespace wendle;

@@ -24,6 +24,7 @@
 #include "support/ScratchHome.h"
 #include "support/SwitchFolder.h"
 #include "support/WindowFixture.h"
+#include "switches/SwitchColumns.h"
 #include "switches/SwitchRegister.h"
 #include "switches/gui/SwitchesWindow.h"
 

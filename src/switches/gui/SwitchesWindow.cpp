@@ -1,15 +1,16 @@
 #include "switches/gui/SwitchesWindow.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -32,15 +33,16 @@
 #include "platform/gui/SecondaryWindow.h"
 #include "platform/gui/TextBox.h"
 #include "platform/gui/frmBlank.h"
+#include "switches/SwitchColumns.h"
+#include "switches/SwitchCsv.h"
+#include "switches/SwitchRegister.h"
+#include "switches/SwitchesModel.h"
 
 namespace wendle {
 
 using namespace switches;
 
 namespace {
-
-constexpr int kSortRole = Qt::UserRole;
-constexpr int kPathRole = Qt::UserRole + 1;
 
 // Attention is said in the Attention column's text; the colour only makes it easy to see.
 QColor attentionColour(Attention attention) {
@@ -61,8 +63,6 @@ QColor attentionColour(Attention attention) {
     return QColor(Qt::white);
 }
 
-constexpr int kNameRole = Qt::UserRole + 2;
-
 // The longest name the Switch column makes room for, in average characters; a longer one
 // is elided and shown whole in its tooltip, so that the Attention column keeps its room.
 constexpr int kNameColumnChars = 28;
@@ -79,26 +79,32 @@ std::optional<Qt::Key> sortShortcutKey(int column) {
     return std::nullopt;
 }
 
-QVariant sortKey(const SwitchRow& row, int column, const QString& text) {
-    switch (column) {
-        case SwitchColumn:
-            return text.toLower() + QLatin1Char('\n') + text;
-        case DateColumn:
-            return row.listingDate;
-        case ChangedSinceColumn:
-            return row.changedSinceListing ? *row.changedSinceListing : -1;
-        case AttentionColumn:
-            // Clicking it gives back the opening order.
-            return int(row.attention());
-        default:
-            return text.isEmpty() ? -1 : text.toInt();
-    }
-}
-
-// Rows equal in the sorted column stand by name, as they do in the opening order.
+// Rows equal in the sorted column stand by name, as they do in the opening order. The
+// attention the model gives each row is shown in colour as well.
 class SwitchSort : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) {
+            return QSortFilterProxyModel::data(index, role);
+        }
+        switch (role) {
+            case Qt::BackgroundRole:
+                return QBrush(attentionColour(attention(index)));
+            case Qt::ForegroundRole:
+                return QBrush(QColor(Qt::black));
+            case Qt::FontRole:
+                if (index.column() == AttentionColumn && attention(index) != Attention::None) {
+                    QFont bold;
+                    bold.setBold(true);
+                    return bold;
+                }
+                return QVariant();
+            default:
+                return QSortFilterProxyModel::data(index, role);
+        }
+    }
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
@@ -108,15 +114,15 @@ protected:
             order != QPartialOrdering::Equivalent) {
             return order == QPartialOrdering::Less;
         }
-        return left.siblingAtColumn(SwitchColumn).data(kNameRole).toString() <
-               right.siblingAtColumn(SwitchColumn).data(kNameRole).toString();
+        return left.siblingAtColumn(SwitchColumn).data(SwitchesModel::NameRole).toString() <
+               right.siblingAtColumn(SwitchColumn).data(SwitchesModel::NameRole).toString();
+    }
+
+private:
+    static Attention attention(const QModelIndex& index) {
+        return Attention(index.data(SwitchesModel::AttentionRole).toInt());
     }
 };
-
-// "1 switch", "2 switches".
-QString switchCount(size_t n) {
-    return n == 1 ? QStringLiteral("1 switch") : QStringLiteral("%1 switches").arg(n);
-}
 
 // Where a saved file is proposed: the user's documents, else home; never the folder of
 // listings itself, where a report named after its switch would take a listing's place and a
@@ -169,19 +175,17 @@ SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& d
     layout->addWidget(grdSwitches, 1);
     setCentralWidget(body);
 
-    m_model = new QStandardItemModel(0, ColumnCount, this);
-    // The titles on two or three lines, so that the columns of numbers stay narrow and the
-    // Attention column has room.
-    for (const ColumnInfo& c : columnInfo()) {
-        m_model->setHeaderData(c.column, Qt::Horizontal, c.header);
-        m_model->setHeaderData(c.column, Qt::Horizontal, c.toolTip, Qt::ToolTipRole);
-        // Every header's first click sorts from the smallest.
-        m_model->setHeaderData(c.column, Qt::Horizontal, Qt::AscendingOrder,
-                               Qt::InitialSortOrderRole);
-    }
+    m_model = new SwitchesModel(this);
+    m_model->setFolder(m_settings.switchListingsFolder(), m_settings.switchListingsFolderProblem());
+    // Before the sorted view hears of it: the view still has its current row.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (!m_currentBefore) {
+            m_currentBefore = currentPath();
+        }
+    });
     m_sorted = new SwitchSort(this);
     m_sorted->setSourceModel(m_model);
-    m_sorted->setSortRole(kSortRole);
+    m_sorted->setSortRole(SwitchesModel::SortRole);
     grdSwitches->setModel(m_sorted);
     grdSwitches->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdSwitches->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -206,17 +210,12 @@ SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& d
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &SwitchesWindow::settle);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-        m_folderChanged = true;
-        m_settle.start();
-    });
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            [this] { markStale(Stale::Listings); });
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
-        (path == m_db.path() ? m_databaseChanged : m_folderChanged) = true;
-        m_settle.start();
+        markStale(path == m_db.path() ? Stale::Everything : Stale::Listings);
     });
 
-    m_folder = m_settings.switchListingsFolder();
-    m_settingProblem = m_settings.switchListingsFolderProblem();
     if (owner) {
         setGeometry(owner->geometry());
         connect(owner, &QObject::destroyed, this, &QWidget::close);
@@ -276,8 +275,7 @@ void SwitchesWindow::sortByColumn(int column) {
 bool SwitchesWindow::withRegister(const std::function<bool(SwitchRegister&)>& work) {
     if (m_db.db().inTransaction()) {  // what it would read is not yet the table
         // An update is under way on this connection: read its result once it is done.
-        m_databaseChanged = true;
-        m_settle.start();
+        markStale(Stale::Everything);
         return false;
     }
     m_busy = true;
@@ -295,23 +293,12 @@ bool SwitchesWindow::withRegister(const std::function<bool(SwitchRegister&)>& wo
 
 void SwitchesWindow::refresh() {
     if (m_busy) {
-        m_databaseChanged = true;  // once the one under way is done
-        m_settle.start();
+        markStale(Stale::Everything);  // once the one under way is done
         return;
     }
-    m_databaseChanged = m_folderChanged = false;
-    m_problem = m_settingProblem;
-    std::vector<SwitchListing> listings;
-    if (m_problem.isEmpty()) {
-        try {
-            listings = listingsIn(m_folder);
-        } catch (const FileError& e) {
-            m_problem = e.message();
-        }
-    }
-    if (!m_problem.isEmpty()) {
-        m_rows.clear();
-        m_seen.clear();
+    m_stale = Stale::Nothing;
+    const std::optional<std::vector<SwitchListing>> listings = m_model->startReading();
+    if (!listings) {
         showRows();
         refreshReport();
         watch();
@@ -321,7 +308,7 @@ void SwitchesWindow::refresh() {
         QElapsedTimer clock;
         clock.start();
         bool shown = false;
-        std::optional<std::vector<SwitchRow>> rows = reg.rows(listings, [&](int done, int total) {
+        std::optional<std::vector<SwitchRow>> rows = reg.rows(*listings, [&](int done, int total) {
             if (clock.elapsed() < m_progressDelayMs) {
                 return true;
             }
@@ -338,11 +325,7 @@ void SwitchesWindow::refresh() {
                 "Refresh cancelled: the table shows the listings as they were read before."));
             return false;
         }
-        m_rows = std::move(*rows);
-        m_seen.clear();
-        for (const SwitchListing& l : listings) {
-            m_seen.insert(l.path, {l.modified, l.size});
-        }
+        m_model->setRows(std::move(*rows), *listings);
         statusBar()->clearMessage();
         return true;
     });
@@ -352,38 +335,13 @@ void SwitchesWindow::refresh() {
 }
 
 void SwitchesWindow::updateChanged() {
-    std::vector<SwitchListing> listings;
-    try {
-        listings = listingsIn(m_folder);
-    } catch (const FileError&) {
+    const std::optional<SwitchesModel::Changes> changes = m_model->changes();
+    if (!changes) {
         refresh();  // the folder itself has gone: say so
         return;
     }
-    QSet<QString> present;
-    std::vector<SwitchListing> changed;
-    for (const SwitchListing& l : listings) {
-        present.insert(l.path);
-        const auto was = m_seen.constFind(l.path);
-        if (was == m_seen.constEnd() || was->modified != l.modified || was->size != l.size) {
-            changed.push_back(l);
-        }
-    }
     withRegister([&](SwitchRegister& reg) {
-        std::erase_if(m_rows, [&](const SwitchRow& r) {
-            return !present.contains(r.path) ||
-                   std::any_of(changed.begin(), changed.end(),
-                               [&](const SwitchListing& l) { return l.path == r.path; });
-        });
-        for (auto it = m_seen.begin(); it != m_seen.end();) {
-            it = present.contains(it.key()) ? std::next(it) : m_seen.erase(it);
-        }
-        for (const SwitchListing& l : changed) {
-            m_seen.insert(l.path, {l.modified, l.size});
-            if (std::optional<SwitchRow> row = reg.row(l)) {
-                m_rows.push_back(std::move(*row));
-            }
-        }
-        arrange(m_rows);
+        m_model->apply(*changes, reg);
         return true;
     });
     showRows();
@@ -391,16 +349,22 @@ void SwitchesWindow::updateChanged() {
     watch();
 }
 
+void SwitchesWindow::markStale(Stale what) {
+    m_stale = std::max(m_stale, what);
+    m_settle.start();
+}
+
 void SwitchesWindow::settle() {
     if (m_busy) {
         m_settle.start();  // after the work under way
         return;
     }
-    if (m_databaseChanged || (m_folderChanged && !m_problem.isEmpty())) {
+    if (m_stale == Stale::Everything ||
+        (m_stale == Stale::Listings && !m_model->problem().isEmpty())) {
         // A folder that could not be read before may be there now: read it whole.
         refresh();
-    } else if (m_folderChanged) {
-        m_folderChanged = false;
+    } else if (m_stale == Stale::Listings) {
+        m_stale = Stale::Nothing;
         updateChanged();
     }
 }
@@ -411,11 +375,12 @@ void SwitchesWindow::watch() {
         m_watcher.removePaths(watched);
     }
     QStringList paths{m_db.path()};
-    if (QFileInfo(m_folder).isDir()) {
-        paths << m_folder;
-    } else if (!m_folder.isEmpty()) {
+    const QString& folder = m_model->folder();
+    if (QFileInfo(folder).isDir()) {
+        paths << folder;
+    } else if (!folder.isEmpty()) {
         // A folder not made yet: its nearest folder that is there shows when it comes.
-        QString parent = QFileInfo(m_folder).absolutePath();
+        QString parent = QFileInfo(folder).absolutePath();
         while (!QFileInfo(parent).isDir() && parent != QFileInfo(parent).absolutePath()) {
             parent = QFileInfo(parent).absolutePath();
         }
@@ -423,69 +388,22 @@ void SwitchesWindow::watch() {
             paths << parent;
         }
     }
-    for (auto it = m_seen.cbegin(); it != m_seen.cend(); ++it) {
-        if (QFileInfo::exists(it.key())) {
-            paths << it.key();
+    for (const QString& path : m_model->readPaths()) {
+        if (QFileInfo::exists(path)) {
+            paths << path;
         }
     }
     m_watcher.addPaths(paths);
 }
 
 void SwitchesWindow::showRows() {
-    const QString current =
-        currentSwitch().isEmpty()
-            ? QString()
-            : m_sorted->data(grdSwitches->currentIndex().siblingAtColumn(0), kPathRole).toString();
-    m_model->removeRows(0, m_model->rowCount());
-    int attention = 0;
-    for (const SwitchRow& row : m_rows) {
-        QStringList texts = rowTexts(row);
-        texts[SwitchColumn] = displayFileName(texts[SwitchColumn]);
-        QList<QStandardItem*> items;
-        for (int c = 0; c < ColumnCount; ++c) {
-            auto* item = new QStandardItem(texts[c]);
-            item->setData(sortKey(row, c, texts[c]), kSortRole);
-            item->setData(row.path, kPathRole);
-            item->setData(texts[SwitchColumn].toLower() + QLatin1Char('\n') + row.path, kNameRole);
-            item->setBackground(attentionColour(row.attention()));
-            item->setForeground(QColor(Qt::black));
-            if (c == ChangedColumn && !row.changedPatches.isEmpty()) {
-                item->setToolTip(row.changedPatches.join(QStringLiteral(", ")));
-            }
-            if (c == ChangedSinceColumn && !row.changedSincePatches.isEmpty()) {
-                item->setToolTip(row.changedSincePatches.join(QStringLiteral(", ")));
-            }
-            if (!row.error.isEmpty()) {
-                item->setToolTip(row.error);  // in full, wherever the pointer is on the row
-            }
-            if (c == SwitchColumn) {
-                item->setToolTip(texts[c]);  // the whole name, however it is elided
-            }
-            if (c == AttentionColumn && row.needsAttention()) {
-                QFont bold = item->font();
-                bold.setBold(true);
-                item->setFont(bold);
-            }
-            if (columnInfo()[size_t(c)].number) {
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            }
-            items << item;
-        }
-        m_model->appendRow(items);
-        attention += row.needsAttention() ? 1 : 0;
-    }
+    const QString current = m_currentBefore.value_or(currentPath());
+    m_currentBefore.reset();
     fitNameColumn();
     widenToColumns();
-    const QString shown = QDir::toNativeSeparators(displayFileName(m_folder));
-    lblFolder->setText(m_problem.isEmpty()
-                           ? QStringLiteral("Listings in %1: %2, %3 needing attention.")
-                                 .arg(shown, switchCount(m_rows.size()))
-                                 .arg(attention)
-                           : m_problem +
-                                 QStringLiteral(". Choose the folder of switch listings with "
-                                                "File, Choose Folder."));
+    lblFolder->setText(m_model->summary());
     for (int r = 0; r < m_sorted->rowCount(); ++r) {
-        if (m_sorted->data(m_sorted->index(r, 0), kPathRole).toString() == current) {
+        if (m_sorted->data(m_sorted->index(r, 0), SwitchesModel::PathRole).toString() == current) {
             grdSwitches->setCurrentIndex(m_sorted->index(r, 0));
             return;
         }
@@ -495,17 +413,27 @@ void SwitchesWindow::showRows() {
     }
 }
 
+QString SwitchesWindow::currentPath() const {
+    return currentSwitch().isEmpty()
+               ? QString()
+               : m_sorted
+                     ->data(grdSwitches->currentIndex().siblingAtColumn(0), SwitchesModel::PathRole)
+                     .toString();
+}
+
 QString SwitchesWindow::currentSwitch() const {
     const QModelIndex index = grdSwitches->currentIndex();
     return index.isValid() ? m_sorted->data(index.siblingAtColumn(0)).toString() : QString();
 }
+
+const QString& SwitchesWindow::folder() const { return m_model->folder(); }
 
 void SwitchesWindow::openReport(int row) {
     const QModelIndex index = m_sorted->index(row, 0);
     if (!index.isValid()) {
         return;
     }
-    const QString path = m_sorted->data(index, kPathRole).toString();
+    const QString path = m_sorted->data(index, SwitchesModel::PathRole).toString();
     const QString name = m_sorted->data(index).toString();
     withRegister([&](SwitchRegister& reg) {
         QByteArray report;
@@ -531,7 +459,8 @@ void SwitchesWindow::refreshReport() {
     if (!m_report || !m_report->isVisible() || m_reportPath.isEmpty()) {
         return;
     }
-    const bool listed = std::any_of(m_rows.begin(), m_rows.end(),
+    const std::vector<SwitchRow>& rows = m_model->rows();
+    const bool listed = std::any_of(rows.begin(), rows.end(),
                                     [&](const SwitchRow& r) { return r.path == m_reportPath; });
     QByteArray report;
     QString stale;
@@ -621,19 +550,20 @@ void SwitchesWindow::saveReport() {
         m_dialogs.messageBox(QStringLiteral("Choose a switch in the table first."));
         return;
     }
-    const QString path = m_sorted->data(index.siblingAtColumn(0), kPathRole).toString();
+    const QString path =
+        m_sorted->data(index.siblingAtColumn(0), SwitchesModel::PathRole).toString();
     const QString name = currentSwitch();
     const QString target = m_dialogs.saveFile(
         saveOptions(QStringLiteral("Save Report"), QStringLiteral(".txt"),
                     QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*")),
-        QDir(saveFolder(m_folder)).filePath(name + QStringLiteral(".txt")));
+        QDir(saveFolder(folder())).filePath(name + QStringLiteral(".txt")));
     if (target.isEmpty()) {
         return;
     }
     withRegister([&](SwitchRegister& reg) {
         try {
             ProtectedInputs listings;
-            protectListings(listings, m_folder);
+            protectListings(listings, folder());
             writeFileBytes(target, reg.report(path).report);
         } catch (const FileError& e) {
             m_dialogs.messageBox(e.message(), QString(), Dialogs::Icon::Exclamation);
@@ -649,15 +579,16 @@ void SwitchesWindow::saveSummary() {
     const QString target = m_dialogs.saveFile(
         saveOptions(QStringLiteral("Save Summary"), QStringLiteral(".csv"),
                     QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*")),
-        QDir(saveFolder(m_folder)).filePath(QStringLiteral("switches.csv")));
+        QDir(saveFolder(folder())).filePath(QStringLiteral("switches.csv")));
     if (target.isEmpty()) {
         return;
     }
     // In the order shown.
     std::vector<SwitchRow> shown;
     for (int r = 0; r < m_sorted->rowCount(); ++r) {
-        const QString path = m_sorted->data(m_sorted->index(r, 0), kPathRole).toString();
-        for (const SwitchRow& row : m_rows) {
+        const QString path =
+            m_sorted->data(m_sorted->index(r, 0), SwitchesModel::PathRole).toString();
+        for (const SwitchRow& row : m_model->rows()) {
             if (row.path == path) {
                 shown.push_back(row);
             }
@@ -665,7 +596,7 @@ void SwitchesWindow::saveSummary() {
     }
     try {
         ProtectedInputs listings;
-        protectListings(listings, m_folder);
+        protectListings(listings, folder());
         writeFileBytes(target, csv(shown));
     } catch (const FileError& e) {
         m_dialogs.messageBox(e.message(), QString(), Dialogs::Icon::Exclamation);
@@ -677,7 +608,7 @@ void SwitchesWindow::saveSummary() {
 
 void SwitchesWindow::chooseFolder() {
     const QString chosen =
-        m_dialogs.chooseFolder(QStringLiteral("Choose the Folder of Switch Listings"), m_folder);
+        m_dialogs.chooseFolder(QStringLiteral("Choose the Folder of Switch Listings"), folder());
     if (chosen.isEmpty()) {
         return;
     }
@@ -690,10 +621,7 @@ void SwitchesWindow::setFolder(const QString& folder) {
         !problem.isEmpty()) {
         m_dialogs.messageBox(problem, QString(), Dialogs::Icon::Exclamation);
     }
-    m_folder = folder;
-    m_settingProblem.clear();
-    m_rows.clear();
-    m_seen.clear();
+    m_model->setFolder(folder);
     refresh();
 }
 

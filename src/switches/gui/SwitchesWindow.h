@@ -1,20 +1,16 @@
 #pragma once
 
-#include <QDateTime>
 #include <QFileSystemWatcher>
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <vector>
-
-#include "switches/SwitchRegister.h"
 
 class QAction;
 class QLabel;
 class QSortFilterProxyModel;
-class QStandardItemModel;
 class QTableView;
 
 namespace wendle {
@@ -23,6 +19,10 @@ class Dialogs;
 class PatchDatabase;
 class Settings;
 class frmBlank;
+namespace switches {
+class SwitchRegister;
+class SwitchesModel;
+}  // namespace switches
 
 // The register of switches: one row per listing of the SwitchListingsFolder, switches that
 // need attention first. It watches the folder and the database file, so a listing saved or
@@ -42,7 +42,7 @@ public:
     void openReport(int row);
     // The switch of the current row; empty when no row is current.
     QString currentSwitch() const;
-    const QString& folder() const { return m_folder; }
+    const QString& folder() const;
 
     // Progress (and its Cancel) is offered only once a refresh has taken this long.
     void setProgressDelay(int ms) { m_progressDelayMs = ms; }
@@ -65,11 +65,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // When each listing was last read, to tell changed listings from unchanged ones.
-    struct Seen {
-        QDateTime modified;
-        qint64 size = -1;
-    };
+    // What the table may no longer show as it is, read once the changes settle: the
+    // listings of the folder (only those changed are read again), or everything (the
+    // database changed, or a reading had to wait).
+    enum class Stale { Nothing, Listings, Everything };
 
     void buildMenus();
     void chooseFolder();
@@ -78,9 +77,14 @@ private:
     // Reads the listings that were added or changed and drops those removed.
     void updateChanged();
     void settle();
+    // Reads what went stale once the changes settle (after the work under way, if any).
+    void markStale(Stale what);
     // Runs work with a register, or shows why none can be made; false when it could not run.
     bool withRegister(const std::function<bool(switches::SwitchRegister&)>& work);
+    // Lays the table out again and says what the folder holds.
     void showRows();
+    // The listing of the current row; none when no row is current.
+    QString currentPath() const;
     // Reads the open report's listing again, or marks the report out of date.
     void refreshReport();
     void placeBeside(QWidget& window) const;
@@ -89,24 +93,18 @@ private:
     void widenToColumns();
     void watch();
     void setFolder(const QString& folder);
-    int rowOfPath(const QString& path) const;
-    Seen seen(const QString& path) const;
 
     PatchDatabase& m_db;
     Settings& m_settings;
     Dialogs& m_dialogs;
-    QString m_folder;
-    QString m_settingProblem;  // why the setting names no folder that can be used
-    QString m_problem;         // why the folder shows no rows
-    std::vector<switches::SwitchRow> m_rows;
-    QHash<QString, Seen> m_seen;  // every listing read, rows or not
-    QStandardItemModel* m_model = nullptr;
+    switches::SwitchesModel* m_model = nullptr;
     QSortFilterProxyModel* m_sorted = nullptr;
+    // The listing current before the model's rows were replaced, to make current again.
+    std::optional<QString> m_currentBefore;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
-    bool m_databaseChanged = false;
-    bool m_folderChanged = false;
-    bool m_busy = false;
+    Stale m_stale = Stale::Nothing;
+    bool m_busy = false;  // a register is at work: a refresh now would run inside it
     int m_progressDelayMs = 500;
     QPointer<frmBlank> m_report;
     QString m_reportPath;  // the listing the open report was made from
