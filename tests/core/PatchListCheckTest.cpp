@@ -2,12 +2,14 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "database/DbError.h"
 #include "database/Schema.h"
 #include "database/SoftwareLevel.h"
 #include "lists/PatchListCheck.h"
 #include "lists/TableLookup.h"
+#include "platform/FileError.h"
 #include "platform/InputFile.h"
 #include "platform/TextFile.h"
 #include "support/CheckReport.h"
@@ -293,3 +295,74 @@ TEST(CheckLines, WholeNumbers) {
 }
 
 }  // namespace
+
+// One listing through the check: a listing that cannot be read on ends the check where it
+// got to when the caller takes its failures, and goes to the caller otherwise; a report that
+// cannot be written always goes to the caller.
+TEST_F(Check, OneListingThroughTheCheckAndItsFailures) {
+    const FileError gone(fileerr::DeviceIO, QStringLiteral("Cannot read 'switch.lis': gone"),
+                         QStringLiteral("gone"));
+    const QByteArray finding = kHeader + "101 3 A Update to this issue.\r\n";
+    struct Case {
+        const char* what;
+        bool listingFails;
+        bool reportFails;
+        bool takesFailures;
+        bool throws;
+        QByteArray report;
+    };
+    const Case cases[] = {
+        {"read whole", false, false, true, false, finding},
+        {"listing cut short, failures taken", true, false, true, false, finding},
+        {"listing cut short, failures not taken", true, false, false, true, finding},
+        {"report unwritable", false, true, true, true, kHeader},
+        {"both", true, true, true, true, kHeader},
+    };
+    for (const Case& c : cases) {
+        TableLookup lookup(fx.db().db());
+        QByteArray report;
+        const ReportSink sink = [&](std::string_view bytes) {
+            if (c.reportFails && report.size() >= kHeader.size()) {
+                throw FileError(fileerr::DeviceIO, QStringLiteral("Cannot write 'report'"));
+            }
+            report.append(bytes.data(), qsizetype(bytes.size()));
+        };
+        const ListingFeed feed = [&](ListingCheck& check) {
+            check.feed(patchLine("00101", " 2") + "\r\n");
+            if (c.listingFails) {
+                throw gone;
+            }
+            check.feed(patchLine("00101", " 3"));  // a line the cut left out
+        };
+        QStringList told;
+        const ListingFailure taken = [&told](const FileError& e) { told << e.message(); };
+        std::optional<CheckOutcome> outcome;
+        QString thrown;
+        try {
+            outcome = runListingCheck(lookup, kOptions, sink, feed,
+                                      c.takesFailures ? taken : ListingFailure());
+        } catch (const FileError& e) {
+            thrown = e.message();
+        }
+        EXPECT_EQ(!outcome, c.throws) << c.what;
+        if (c.listingFails && !c.throws) {
+            EXPECT_EQ(told, QStringList{gone.message()}) << c.what;
+            EXPECT_TRUE(outcome->aborted) << c.what;
+            EXPECT_EQ(outcome->failure, gone.message()) << c.what;
+            EXPECT_EQ(outcome->patchLines, 1) << c.what;
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << c.what;
+        }
+        if (!c.listingFails && !c.throws) {
+            EXPECT_FALSE(outcome->aborted) << c.what;
+            EXPECT_EQ(outcome->patchLines, 2) << c.what;
+        }
+        if (c.throws) {
+            EXPECT_EQ(thrown,
+                      c.reportFails ? QStringLiteral("Cannot write 'report'") : gone.message())
+                << c.what;
+        }
+        EXPECT_EQ(report, c.listingFails || c.reportFails ? c.report : c.report + "101 3 A OK\r\n")
+            << c.what;
+    }
+}
