@@ -177,7 +177,8 @@ SwitchesWindow::SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& d
 
     m_model = new SwitchesModel(this);
     m_model->setFolder(m_settings.switchListingsFolder(), m_settings.switchListingsFolderProblem());
-    // Before the sorted view hears of it: the view still has its current row.
+    // Heard before the sorted view hears of it, while the view still has its current row: the
+    // switch is made current again once the new rows are shown.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (!m_currentBefore) {
             m_currentBefore = currentPath();
