@@ -519,6 +519,29 @@ TEST_F(SwitchesTest, AnUpdateFillsTheChangedColumn) {
     EXPECT_EQ(changed(), QStringLiteral("alpha=1 charlie=2 bravo=1 delta=1 echo="));
 }
 
+// Rows read again keep the column the table is sorted by, and the switch that was current.
+TEST_F(SwitchesTest, ASortedTableKeepsItsOrderAndItsSwitchWhenReadAgain) {
+    SwitchesWindow* w = open();
+    w->sortByColumn(switches::SwitchColumn);
+    select(w, QStringLiteral("delta"));
+    switchfolder::writeListing(folder, QStringLiteral("aaron.txt"),
+                               switchfolder::patchLine("  102", "03"));
+    w->mnuRefresh->trigger();
+    const QStringList byName{"aaron", "alpha", "bravo", "charlie", "delta", "echo"};
+    EXPECT_EQ(names(w), byName);
+    EXPECT_EQ(w->currentSwitch(), QStringLiteral("delta"));
+    // The same folder chosen again is read whole, as any folder chosen is.
+    dialogs.answerFolder(folder);
+    w->mnuChooseFolder->trigger();
+    EXPECT_EQ(names(w), byName);
+    EXPECT_EQ(w->currentSwitch(), QStringLiteral("delta"));
+    // A change seen in the folder reads only what changed, in the same order.
+    QFile::remove(folder + QStringLiteral("/bravo.lst"));
+    ASSERT_TRUE(waitFor([&] { return names(w).size() == 5; }, 5000));
+    EXPECT_EQ(names(w), (QStringList{"aaron", "alpha", "charlie", "delta", "echo"}));
+    EXPECT_EQ(w->currentSwitch(), QStringLiteral("delta"));
+}
+
 TEST_F(SwitchesTest, ProgressPastItsDelayCanBeCancelled) {
     SwitchesWindow* w = open();
     const std::vector<QStringList> before = shownRows(w);
