@@ -148,22 +148,16 @@ std::vector<ColumnDeclaration> textColumns(const QStringList& fields) {
     return columns;
 }
 
-QString createTableStatement(const QString& tableName,
-                             const std::vector<ColumnDeclaration>& columns,
-                             TableCreation creation) {
+void createTable(Database& db, const QString& tableName,
+                 const std::vector<ColumnDeclaration>& columns, TableCreation creation) {
     QStringList declared;
     for (const ColumnDeclaration& c : columns) {
         declared << quoteIdentifier(c.name) + QLatin1Char(' ') + c.type;
     }
-    return (creation == TableCreation::IfMissing ? QStringLiteral("CREATE TABLE IF NOT EXISTS ")
-                                                 : QStringLiteral("CREATE TABLE ")) +
-           quoteIdentifier(tableName) + QStringLiteral(" (") + declared.join(QStringLiteral(", ")) +
-           QLatin1Char(')');
-}
-
-void createTable(Database& db, const QString& tableName,
-                 const std::vector<ColumnDeclaration>& columns, TableCreation creation) {
-    db.exec(createTableStatement(tableName, columns, creation));
+    db.exec((creation == TableCreation::IfMissing ? QStringLiteral("CREATE TABLE IF NOT EXISTS ")
+                                                  : QStringLiteral("CREATE TABLE ")) +
+            quoteIdentifier(tableName) + QStringLiteral(" (") +
+            declared.join(QStringLiteral(", ")) + QLatin1Char(')'));
 }
 
 void recreateTable(Database& db, const QString& tableName, const QStringList& fields) {

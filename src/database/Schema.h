@@ -94,9 +94,6 @@ std::vector<ColumnDeclaration> textColumns(const QStringList& fields);
 // table's schema, so databases made before and after must find the same spelling. IfMissing
 // leaves a table (or view) already of that name as it is; the kept text is the same either way.
 enum class TableCreation { New, IfMissing };
-QString createTableStatement(const QString& tableName,
-                             const std::vector<ColumnDeclaration>& columns,
-                             TableCreation creation = TableCreation::New);
 void createTable(Database& db, const QString& tableName,
                  const std::vector<ColumnDeclaration>& columns,
                  TableCreation creation = TableCreation::New);
