@@ -7,6 +7,7 @@
 #include "CommandOutput.h"
 #include "Commands.h"
 #include "Tsv.h"
+#include "browser/BrowserTable.h"
 #include "database/DataSource.h"
 #include "database/DbError.h"
 #include "database/PatchDatabase.h"
@@ -121,15 +122,12 @@ public:
         }
         CheckOptions options;
         if (!levelCaption.isEmpty()) {
-            for (const SoftwareLevel& level : currentLevels()) {
-                if (level.captionText() == levelCaption) {
-                    options.level = &level;
-                }
-            }
-            if (!options.level) {
+            const BrowserTable& current = currentTable();
+            if (const int index = current.levelIndex(levelCaption); index >= 0) {
+                options.level = &current.levels[static_cast<size_t>(index)];
+            } else {
                 throw notAChoice(QStringLiteral("software level"), levelCaption,
-                                 QStringLiteral("Software Level menu"),
-                                 levelCaptions(currentTable()));
+                                 QStringLiteral("Software Level menu"), levelCaptions(current));
             }
         }
         options.supportEmail = context.settings.supportEmail();

@@ -139,16 +139,30 @@ DbError missingFields(const QString& tableName, const QStringList& fields) {
                  names));
 }
 
-void recreateTable(Database& db, const QString& tableName, const QStringList& fields) {
-    QString sql = QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(tableName);
-    db.exec(sql);
-    QStringList columns;
+std::vector<ColumnDeclaration> textColumns(const QStringList& fields) {
+    std::vector<ColumnDeclaration> columns;
+    columns.reserve(static_cast<size_t>(fields.size()));
     for (const QString& f : fields) {
-        columns << quoteIdentifier(f) + QStringLiteral(" TEXT");
+        columns.push_back({f});
     }
-    sql = QStringLiteral("CREATE TABLE ") + quoteIdentifier(tableName) + QStringLiteral(" (") +
-          columns.join(QStringLiteral(", ")) + QLatin1Char(')');
-    db.exec(sql);
+    return columns;
+}
+
+void createTable(Database& db, const QString& tableName,
+                 const std::vector<ColumnDeclaration>& columns, TableCreation creation) {
+    QStringList declared;
+    for (const ColumnDeclaration& c : columns) {
+        declared << quoteIdentifier(c.name) + QLatin1Char(' ') + c.type;
+    }
+    db.exec((creation == TableCreation::IfMissing ? QStringLiteral("CREATE TABLE IF NOT EXISTS ")
+                                                  : QStringLiteral("CREATE TABLE ")) +
+            quoteIdentifier(tableName) + QStringLiteral(" (") +
+            declared.join(QStringLiteral(", ")) + QLatin1Char(')'));
+}
+
+void recreateTable(Database& db, const QString& tableName, const QStringList& fields) {
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(tableName));
+    createTable(db, tableName, textColumns(fields));
 }
 
 void createSchema(Database& db) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "database/DbError.h"
 
@@ -79,6 +80,23 @@ QStringList requireTable(const Database& db, const QString& tableName,
                          const QStringList& needed = {});
 // "Item not found in this collection." naming the table and the fields it lacks.
 DbError missingFields(const QString& tableName, const QStringList& fields);
+
+// A column of a table we make: its name and the type it is declared with.
+struct ColumnDeclaration {
+    QString name;
+    QString type = QStringLiteral("TEXT");
+};
+// Each field declared TEXT, as every field of the patch database's tables is.
+std::vector<ColumnDeclaration> textColumns(const QStringList& fields);
+
+// CREATE TABLE [name] ([field] TYPE, [field] TYPE, ...): every table we make is made by this
+// statement, names bracketed (ours hold spaces and slashes). The engine keeps its text as the
+// table's schema, so databases made before and after must find the same spelling. IfMissing
+// leaves a table (or view) already of that name as it is; the kept text is the same either way.
+enum class TableCreation { New, IfMissing };
+void createTable(Database& db, const QString& tableName,
+                 const std::vector<ColumnDeclaration>& columns,
+                 TableCreation creation = TableCreation::New);
 
 // The four tables, every field TEXT. Drops nothing: for a new database.
 void createSchema(Database& db);

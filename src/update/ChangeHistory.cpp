@@ -22,23 +22,17 @@ ChangeKind kindFromName(const QString& name) {
 }
 
 void createHistory(Database& db) {
-    const QStringList fields = updateHistoryFields();
-    QStringList columns{quoteIdentifier(field::UpdateNumber) +
-                        QStringLiteral(" INTEGER PRIMARY KEY")};
-    for (const QString& f : fields.mid(1, 3)) {
-        columns << quoteIdentifier(f) + QStringLiteral(" TEXT");
+    // The update's number and its five counts are numbers; its dates and time are text.
+    std::vector<ColumnDeclaration> updates = textColumns(updateHistoryFields());
+    updates.front().type = QStringLiteral("INTEGER PRIMARY KEY");
+    for (auto count = updates.begin() + 4; count != updates.end(); ++count) {
+        count->type = QStringLiteral("INTEGER");
     }
-    for (const QString& f : fields.mid(4)) {
-        columns << quoteIdentifier(f) + QStringLiteral(" INTEGER");
-    }
-    db.exec(QStringLiteral("CREATE TABLE ") + quoteIdentifier(table::UpdateHistory) +
-            QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    columns = QStringList{quoteIdentifier(field::UpdateNumber) + QStringLiteral(" INTEGER")};
-    for (const QString& f : lastUpdateChangesFields()) {
-        columns << quoteIdentifier(f) + QStringLiteral(" TEXT");
-    }
-    db.exec(QStringLiteral("CREATE TABLE ") + quoteIdentifier(table::ChangeHistory) +
-            QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    createTable(db, table::UpdateHistory, updates);
+    // Each change as LAST UPDATE CHANGES holds it, after the number of its update.
+    std::vector<ColumnDeclaration> changes = textColumns(changeHistoryFields());
+    changes.front().type = QStringLiteral("INTEGER");
+    createTable(db, table::ChangeHistory, changes);
     // Dropping the oldest update and reading the newest ones find their rows at once.
     db.exec(QStringLiteral("CREATE INDEX ") +
             quoteIdentifier(table::ChangeHistory + QStringLiteral(" BY UPDATE")) +
@@ -73,9 +67,9 @@ void addUpdate(Database& db, int number, const ChangeCounts& counts, const QDate
 
 // Made from CHANGE HISTORY: once, when the history starts or a history lacks it.
 void createLastChanged(Database& db) {
-    db.exec(QStringLiteral("CREATE TABLE %1 (%2 TEXT PRIMARY KEY, %3 INTEGER)")
-                .arg(quoteIdentifier(table::PatchLastChanged), quoteIdentifier(field::PatchNumber),
-                     quoteIdentifier(field::UpdateNumber)));
+    createTable(db, table::PatchLastChanged,
+                {{field::PatchNumber, QStringLiteral("TEXT PRIMARY KEY")},
+                 {field::UpdateNumber, QStringLiteral("INTEGER")}});
     db.exec(
         QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, max(%3) FROM %4 WHERE %2 IS NOT NULL "
                        "GROUP BY %2")

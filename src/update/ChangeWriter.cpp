@@ -12,14 +12,8 @@ namespace {
 // LAST UPDATE CHANGES as a table of its own, made when missing, without rows.
 TableWriter emptiedTable(Database& db) {
     const QStringList fields = lastUpdateChangesFields();
-    QStringList columns;
-    for (const QString& f : fields) {
-        columns << quoteIdentifier(f) + QStringLiteral(" TEXT");
-    }
-    const QString table = quoteIdentifier(table::LastUpdateChanges);
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (") +
-            columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    db.exec(QStringLiteral("DELETE FROM ") + table);
+    createTable(db, table::LastUpdateChanges, textColumns(fields), TableCreation::IfMissing);
+    db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table::LastUpdateChanges));
     return TableWriter(db, table::LastUpdateChanges, fields);
 }
 

@@ -100,6 +100,35 @@ TEST(ChangeHistory, EveryUpdateIsRecordedWithItsDatesCountsAndChanges) {
                            "removed|101|1|A|RELEASED|<null>|Fault| "}));
 }
 
+// Databases that hold a history already were made with these declarations: an update's
+// tables read the same in a new one. The engine keeps no IF NOT EXISTS.
+TEST(ChangeHistory, AnUpdateDeclaresItsTablesAsBefore) {
+    FixtureDb fx;
+    importAt(fx, utc(1, 10), document("01/01/26", {{"100"}}));
+    const Database& db = fx.db().db();
+    const std::pair<QString, QString> tables[] = {
+        {table::LastUpdateChanges,
+         "CREATE TABLE [LAST UPDATE CHANGES] ([KIND] TEXT, [PATCH NUMBER] TEXT, [ISSUE] TEXT, "
+         "[CLASS] TEXT, [OLD VALUE] TEXT, [NEW VALUE] TEXT, [DESCRIPTION] TEXT, [RECOMMENDED] "
+         "TEXT)"},
+        {table::UpdateHistory,
+         "CREATE TABLE [UPDATE HISTORY] ([UPDATE NUMBER] INTEGER PRIMARY KEY, [PREVIOUS DATE] "
+         "TEXT, [DOCUMENT DATE] TEXT, [UPDATE TIME] TEXT, [NEW] INTEGER, [REMOVED] INTEGER, "
+         "[STATUS CHANGED] INTEGER, [RECOMMENDED CHANGED] INTEGER, [REPLACEMENT CHANGED] "
+         "INTEGER)"},
+        {table::ChangeHistory,
+         "CREATE TABLE [CHANGE HISTORY] ([UPDATE NUMBER] INTEGER, [KIND] TEXT, [PATCH NUMBER] "
+         "TEXT, [ISSUE] TEXT, [CLASS] TEXT, [OLD VALUE] TEXT, [NEW VALUE] TEXT, [DESCRIPTION] "
+         "TEXT, [RECOMMENDED] TEXT)"},
+        {table::PatchLastChanged,
+         "CREATE TABLE [PATCH LAST CHANGED] ([PATCH NUMBER] TEXT PRIMARY KEY, [UPDATE NUMBER] "
+         "INTEGER)"},
+    };
+    for (const auto& [name, statement] : tables) {
+        EXPECT_EQ(storedStatement(db, name), statement);
+    }
+}
+
 TEST(ChangeHistory, AnUpdateThatDoesNotHappenRecordsNothing) {
     FixtureDb fx;
     threeUpdates(fx);

@@ -68,6 +68,12 @@ QStringList tableText(Database& db, const QString& table) {
     return rows;
 }
 
+QString storedStatement(const Database& db, const QString& table) {
+    Statement st(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    st.bind(1, table);
+    return st.step() ? st.text(0) : QString();
+}
+
 FixtureDb::Row patchRow(const QString& number, const QString& description,
                         const FixtureDb::Row& extra) {
     FixtureDb::Row row{

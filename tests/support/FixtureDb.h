@@ -43,6 +43,9 @@ private:
 // A whole table as text in table order, one line per row: values joined with "|", no value
 // written "<null>".
 QStringList tableText(Database& db, const QString& table);
+// The statement the engine keeps for a table, which every later open of the file reads; null
+// when there is no such table.
+QString storedStatement(const Database& db, const QString& table);
 
 // A patch row with the fields a search needs: patch number, issue, status "RELEASED",
 // recommended " ", a description and an application text.
