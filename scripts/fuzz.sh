@@ -10,9 +10,14 @@ esac
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 
+# A second clone, or a change to one source, rebuilds from the cache rather than from nothing.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DWENDLE_BUILD_FUZZ=ON \
-  -DWENDLE_BUILD_TESTS=OFF -DWENDLE_BUILD_BENCH=OFF >/dev/null
+  -DWENDLE_BUILD_TESTS=OFF -DWENDLE_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 ninja -C "$build" -j2 wendle_fuzz_document_reader wendle_fuzz_listing_check wendle_fuzz_jet_reader
 mkdir -p "$build/findings"
 
