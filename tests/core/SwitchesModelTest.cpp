@@ -17,7 +17,7 @@ using namespace wendle::switches;
 
 namespace {
 
-const CheckOptions kOptions{QStringLiteral("help@example.com"), fixedpath::Report, nullptr};
+const CheckOptions kRegisterOptions{QStringLiteral("help@example.com"), fixedpath::Report, nullptr};
 
 SwitchRow named(const char* name) {
     SwitchRow row;
@@ -236,7 +236,7 @@ TEST(SwitchesModel, AChangedFolderReadsOnlyWhatChanged) {
     const auto readWhole = [&](SwitchesModel& model) {
         const std::optional<std::vector<SwitchListing>> listings = model.startReading();
         ASSERT_TRUE(listings.has_value());
-        SwitchRegister reg(fx.db().db(), kOptions);
+        SwitchRegister reg(fx.db().db(), kRegisterOptions);
         model.setRows(*reg.rows(*listings), *listings);
     };
     SwitchesModel model;
@@ -261,7 +261,7 @@ TEST(SwitchesModel, AChangedFolderReadsOnlyWhatChanged) {
     }
     EXPECT_EQ(changed, (QStringList{"alpha", "hotel"}));
     {
-        SwitchRegister reg(fx.db().db(), kOptions);
+        SwitchRegister reg(fx.db().db(), kRegisterOptions);
         model.apply(*changes, reg);
     }
     SwitchesModel whole;
