@@ -18,6 +18,10 @@
 #include "platform/Dialogs.h"
 #include "platform/gui/RaiseOrOpen.h"
 
+using wendle::help::frmhelp;
+using wendle::help::showAbout;
+using wendle::help::showSupport;
+
 namespace wendle {
 
 QString mainWindowCaption() {

@@ -9,8 +9,10 @@
 class QAction;
 
 namespace wendle {
-
 class TextBox;
+}  // namespace wendle
+
+namespace wendle::help {
 
 // A help window: a fixed text in a read-only box that fills the window, and File → Exit.
 // It opens at the place and size of the window that opened it.
@@ -45,4 +47,4 @@ private:
     QString m_text;
 };
 
-}  // namespace wendle
+}  // namespace wendle::help

@@ -2,7 +2,7 @@
 
 #include "help/gui/HelpWindow.h"
 
-namespace wendle {
+namespace wendle::help {
 
 // The old patches window's help. It belongs to the main window, so it stays open when the
 // old patches window closes first and closes with the main window.
@@ -16,4 +16,4 @@ public:
     static frmOldHelp* showFrom(WindowOwner& main, QWidget& opener);
 };
 
-}  // namespace wendle
+}  // namespace wendle::help

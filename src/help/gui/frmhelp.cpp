@@ -4,7 +4,7 @@
 #include "help/HelpText.h"
 #include "platform/Dialogs.h"
 
-namespace wendle {
+namespace wendle::help {
 
 frmhelp::frmhelp(QWidget* parent) : HelpWindow(QStringLiteral("frmhelp"), mainHelpText(), parent) {}
 
@@ -23,4 +23,4 @@ void showAbout(Dialogs& dialogs, const Settings& settings) {
                        Dialogs::Icon::None);
 }
 
-}  // namespace wendle
+}  // namespace wendle::help

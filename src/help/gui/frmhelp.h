@@ -3,9 +3,11 @@
 #include "help/gui/HelpWindow.h"
 
 namespace wendle {
-
 class Dialogs;
 class Settings;
+}  // namespace wendle
+
+namespace wendle::help {
 
 // The main window's help.
 class frmhelp : public HelpWindow {
@@ -21,4 +23,4 @@ public:
 void showSupport(Dialogs& dialogs, const Settings& settings);
 void showAbout(Dialogs& dialogs, const Settings& settings);
 
-}  // namespace wendle
+}  // namespace wendle::help

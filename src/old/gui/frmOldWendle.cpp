@@ -20,6 +20,8 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/WindowOwner.h"
 
+using wendle::help::frmOldHelp;
+
 namespace wendle {
 QString oldWindowCaption() {
     return QStringLiteral("Nyvo Old Wendle") + QString(8, QLatin1Char(' ')) +
