@@ -8,6 +8,8 @@
 #include "database/Settings.h"
 #include "firmware/FirmwareQueries.h"
 
+using wendle::firmware::allCardsCaption;
+
 namespace wendle::cli {
 namespace {
 

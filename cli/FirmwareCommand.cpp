@@ -4,6 +4,12 @@
 #include "database/Settings.h"
 #include "firmware/FirmwareQueries.h"
 
+using wendle::firmware::allCardsCaption;
+using wendle::firmware::cardIndexOf;
+using wendle::firmware::firmwareCardQuery;
+using wendle::firmware::firmwareFindQuery;
+using wendle::firmware::firmwareTableQuery;
+
 namespace wendle::cli {
 namespace {
 

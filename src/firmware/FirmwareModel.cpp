@@ -2,7 +2,7 @@
 
 #include "database/DataSource.h"
 
-namespace wendle {
+namespace wendle::firmware {
 
 FirmwareModel::FirmwareModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -76,4 +76,4 @@ Qt::ItemFlags FirmwareModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-}  // namespace wendle
+}  // namespace wendle::firmware

@@ -5,8 +5,10 @@
 #include <vector>
 
 namespace wendle {
-
 class DataSource;
+}  // namespace wendle
+
+namespace wendle::firmware {
 
 // The firmware grid's rows: one header of field names, one row per record of the data
 // source's current result, one column per field in field order. Read-only. The rows are read
@@ -37,4 +39,4 @@ private:
     std::vector<QStringList> m_rows;
 };
 
-}  // namespace wendle
+}  // namespace wendle::firmware

@@ -4,7 +4,7 @@
 
 #include "database/Schema.h"
 
-namespace wendle {
+namespace wendle::firmware {
 namespace {
 
 QString byText(Query& q, const QString& fieldName) {
@@ -81,4 +81,4 @@ QString firmwareFailureText(int code, const QString& message) {
         .arg(table::Firmware, QString::number(code), message);
 }
 
-}  // namespace wendle
+}  // namespace wendle::firmware

@@ -7,7 +7,7 @@
 #include "database/Query.h"
 #include "database/Settings.h"
 
-namespace wendle {
+namespace wendle::firmware {
 
 // The Cards menu: the card list's 16 entries, then "ALL" (index 16).
 inline constexpr int kCardEntryCount = 16;
@@ -36,4 +36,4 @@ inline constexpr int kFirmwareGridColumns = 10;
 // The box shown when the firmware table cannot be read.
 QString firmwareFailureText(int code, const QString& message);
 
-}  // namespace wendle
+}  // namespace wendle::firmware

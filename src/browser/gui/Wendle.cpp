@@ -18,6 +18,8 @@
 #include "platform/Dialogs.h"
 #include "platform/gui/RaiseOrOpen.h"
 
+using wendle::firmware::frmFirmware;
+
 using wendle::help::frmhelp;
 using wendle::help::showAbout;
 using wendle::help::showSupport;

@@ -20,7 +20,7 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/WindowOwner.h"
 
-namespace wendle {
+namespace wendle::firmware {
 
 QString firmwareCaption() {
     return QStringLiteral(
@@ -221,4 +221,4 @@ void frmFirmware::placeGrid() {
                              qMax(0, qMin(pixels(kGridHeight), room.height() - top)));
 }
 
-}  // namespace wendle
+}  // namespace wendle::firmware

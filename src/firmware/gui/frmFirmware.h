@@ -10,13 +10,16 @@ class QAction;
 class QTableView;
 
 namespace wendle {
-
 class DataSource;
 class Dialogs;
-class FirmwareModel;
 class PatchDatabase;
 struct Query;
 class WindowOwner;
+}  // namespace wendle
+
+namespace wendle::firmware {
+
+class FirmwareModel;
 
 // The card firmware list: UK FIRMWARE in a read-only grid, narrowed by card or by a search
 // string. Modeless and independent of the main window's search.
@@ -69,4 +72,4 @@ private:
 // The caption of the firmware window.
 QString firmwareCaption();
 
-}  // namespace wendle
+}  // namespace wendle::firmware
