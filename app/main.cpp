@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         return 0;  // the user quit the first start
     }
     wendle::Wendle window(settings, dialogs);
-    window.setOldPatchesOpener(&wendle::frmOldWendle::openFrom);
+    window.setOldPatchesOpener(&wendle::old::frmOldWendle::openFrom);
     if (!window.load()) {
         return 1;  // the "ERROR #" box has been shown
     }

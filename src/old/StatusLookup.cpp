@@ -2,7 +2,7 @@
 
 #include "database/Schema.h"
 
-namespace wendle {
+namespace wendle::old {
 
 Query statusLookupQuery(const QString& patchNumber, const QString& patchClass,
                         const QString& issue) {
@@ -14,4 +14,4 @@ Query statusLookupQuery(const QString& patchNumber, const QString& patchClass,
     return q;
 }
 
-}  // namespace wendle
+}  // namespace wendle::old

@@ -4,7 +4,7 @@
 
 #include "database/Query.h"
 
-namespace wendle {
+namespace wendle::old {
 
 // The rows of FULL OUT that give an old patch its status and recommended mark: the patch
 // number, class and issue each occur in the field of the same name (the contains test, so
@@ -13,4 +13,4 @@ namespace wendle {
 Query statusLookupQuery(const QString& patchNumber, const QString& patchClass,
                         const QString& issue);
 
-}  // namespace wendle
+}  // namespace wendle::old

@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         fill(fx);
         window = std::make_unique<Wendle>(fx.settings(), dialogs);
-        window->setOldPatchesOpener(&frmOldWendle::openFrom);
+        window->setOldPatchesOpener(&old::frmOldWendle::openFrom);
         ASSERT_TRUE(window->load());
         ASSERT_TRUE(waitFor([this] { return !window->Timer1->isActive(); }));
     }

@@ -9,7 +9,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 
-namespace wendle {
+namespace wendle::old {
 namespace {
 
 std::unique_ptr<ListedResult> oldResult(frmOldWendle& old) {
@@ -68,4 +68,4 @@ void frmOldPatchList::backToFirstRow() {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::old

@@ -4,7 +4,7 @@
 
 #include "lists/gui/frmPatchList.h"
 
-namespace wendle {
+namespace wendle::old {
 
 class frmOldWendle;
 
@@ -31,4 +31,4 @@ private:
     QPointer<frmOldWendle> m_old;
 };
 
-}  // namespace wendle
+}  // namespace wendle::old

@@ -22,7 +22,7 @@
 
 using wendle::help::frmOldHelp;
 
-namespace wendle {
+namespace wendle::old {
 QString oldWindowCaption() {
     return QStringLiteral("Nyvo Old Wendle") + QString(8, QLatin1Char(' ')) +
            QStringLiteral("Details displayed may be in commercial confidence.");
@@ -137,4 +137,4 @@ void frmOldWendle::closeEvent(QCloseEvent* event) {
     PatchBrowser::closeEvent(event);
 }
 
-}  // namespace wendle
+}  // namespace wendle::old

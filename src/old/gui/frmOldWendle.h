@@ -3,9 +3,12 @@
 #include "browser/gui/PatchBrowser.h"
 
 namespace wendle {
-
 class Settings;
 class WindowOwner;
+}  // namespace wendle
+
+namespace wendle::old {
+
 class frmOldPatchList;
 
 // The old patches window: the main window's browser over OLD FULL OUT, with the 17 old
@@ -61,4 +64,4 @@ private:
 // "Nyvo Old Wendle", eight blanks and the confidentiality note.
 QString oldWindowCaption();
 
-}  // namespace wendle
+}  // namespace wendle::old
