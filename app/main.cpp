@@ -63,10 +63,10 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(applicationIcon());
     wendle::Settings settings;
     wendle::QtDialogs dialogs;
-    if (!wendle::offerFirstStart(settings, dialogs)) {
+    if (!wendle::browser::offerFirstStart(settings, dialogs)) {
         return 0;  // the user quit the first start
     }
-    wendle::Wendle window(settings, dialogs);
+    wendle::browser::Wendle window(settings, dialogs);
     window.setOldPatchesOpener(&wendle::old::frmOldWendle::openFrom);
     if (!window.load()) {
         return 1;  // the "ERROR #" box has been shown

@@ -16,6 +16,8 @@
 #include "update/DocumentScan.h"
 #include "update/UpdateRun.h"
 
+using wendle::browser::SearchFilter;
+
 using wendle::old::statusLookupQuery;
 
 using namespace wendle;

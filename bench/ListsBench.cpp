@@ -17,6 +17,8 @@
 #include "lists/TableLookup.h"
 #include "platform/TextFile.h"
 
+using wendle::browser::SearchFilter;
+
 using namespace wendle;
 
 namespace {

@@ -23,6 +23,9 @@
 #include "platform/ProtectedInputs.h"
 #include "platform/TextFile.h"
 
+using wendle::browser::BrowserTable;
+using wendle::browser::currentTable;
+
 namespace wendle::cli {
 namespace {
 

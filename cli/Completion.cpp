@@ -8,6 +8,9 @@
 #include "database/Settings.h"
 #include "firmware/FirmwareQueries.h"
 
+using wendle::browser::currentTable;
+using wendle::browser::oldTable;
+
 using wendle::firmware::allCardsCaption;
 
 namespace wendle::cli {

@@ -2,7 +2,7 @@
 
 #include "database/Schema.h"
 
-namespace wendle {
+namespace wendle::browser {
 
 int BrowserTable::levelIndex(const QString& caption) const {
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -23,4 +23,4 @@ const BrowserTable& oldTable() {
     return old;
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

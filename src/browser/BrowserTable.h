@@ -5,7 +5,7 @@
 
 #include "database/SoftwareLevel.h"
 
-namespace wendle {
+namespace wendle::browser {
 
 // What sets the two browser windows apart: the table each searches, its software levels,
 // and the filters it offers. OLD FULL OUT holds no status, recommended mark or SCTY marks,
@@ -23,4 +23,4 @@ struct BrowserTable {
 const BrowserTable& currentTable();  // FULL OUT, the main window's
 const BrowserTable& oldTable();      // OLD FULL OUT, the old patches window's
 
-}  // namespace wendle
+}  // namespace wendle::browser

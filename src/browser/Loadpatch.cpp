@@ -2,7 +2,7 @@
 
 #include "database/Schema.h"
 
-namespace wendle {
+namespace wendle::browser {
 
 Query loadpatchQuery(const QString& patchNumber, const QString& issue) {
     Query q;
@@ -32,4 +32,4 @@ QString loadpatchText(const QStringList& softwareValues, bool keepOldLevels) {
     return text;
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

@@ -4,7 +4,7 @@
 
 #include "database/Query.h"
 
-namespace wendle {
+namespace wendle::browser {
 
 // The Loadpatch rows of one issue of a patch: the box texts are whole patterns (no
 // wildcards added), ordered by software without regard to letter case.
@@ -14,4 +14,4 @@ Query loadpatchQuery(const QString& patchNumber, const QString& issue);
 // ("2.1.", "2.3.", "2.4.", "3.1."); the old patches window keeps them.
 QString loadpatchText(const QStringList& softwareValues, bool keepOldLevels);
 
-}  // namespace wendle
+}  // namespace wendle::browser

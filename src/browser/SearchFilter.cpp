@@ -7,7 +7,7 @@
 #include "database/Sqlite.h"
 #include "database/WildcardTokens.h"
 
-namespace wendle {
+namespace wendle::browser {
 namespace {
 
 constexpr std::array<ApplicationItem, 18> kApplications{{
@@ -246,4 +246,4 @@ QString counterText(int position, int count) {
     return QStringLiteral("Patch %1 of %2 found.").arg(position).arg(count);
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

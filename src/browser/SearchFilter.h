@@ -7,7 +7,7 @@
 #include "browser/BrowserTable.h"
 #include "database/Query.h"
 
-namespace wendle {
+namespace wendle::browser {
 
 // An item of the Application menu: its caption, the access key and the keyword searched for.
 struct ApplicationItem {
@@ -112,4 +112,4 @@ QString searchPrompt();
 // "Patch N of M found."
 QString counterText(int position, int count);
 
-}  // namespace wendle
+}  // namespace wendle::browser

@@ -52,7 +52,7 @@ protected:
 
     void SetUp() override {
         fill(fx);
-        window = std::make_unique<Wendle>(fx.settings(), dialogs);
+        window = std::make_unique<browser::Wendle>(fx.settings(), dialogs);
         window->setOldPatchesOpener(&old::frmOldWendle::openFrom);
         ASSERT_TRUE(window->load());
         ASSERT_TRUE(waitFor([this] { return !window->Timer1->isActive(); }));
@@ -101,7 +101,7 @@ protected:
 
     FixtureDb fx;
     ScriptedDialogs dialogs;
-    std::unique_ptr<Wendle> window;
+    std::unique_ptr<browser::Wendle> window;
 };
 
 }  // namespace wendle::test

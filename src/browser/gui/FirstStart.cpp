@@ -23,7 +23,7 @@
 #include "platform/gui/KeyboardAccess.h"
 #include "update/UpdateRun.h"
 
-namespace wendle {
+namespace wendle::browser {
 namespace {
 
 const QString kNothingMade = QStringLiteral("\r\n\r\nNo database has been made.");
@@ -267,4 +267,4 @@ bool offerFirstStart(Settings& settings, Dialogs& dialogs) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

@@ -8,10 +8,12 @@ class QLabel;
 class QPushButton;
 
 namespace wendle {
-
 class Dialogs;
 class PatchDatabase;
 class Settings;
+}  // namespace wendle
+
+namespace wendle::browser {
 
 // Shown instead of the main window when the database file of the DatabasePath setting does
 // not exist, as on the first start after installing: the program cannot run without one, so
@@ -54,4 +56,4 @@ private:
 // exist. False when the user quit; true when there is a database to open.
 bool offerFirstStart(Settings& settings, Dialogs& dialogs);
 
-}  // namespace wendle
+}  // namespace wendle::browser

@@ -22,7 +22,7 @@
 #include "platform/gui/LayoutFont.h"
 #include "platform/gui/TextBox.h"
 
-namespace wendle {
+namespace wendle::browser {
 namespace {
 
 constexpr int kMargin = 8;
@@ -462,4 +462,4 @@ void PatchBrowser::showBound(DataSource* source) {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

@@ -16,13 +16,15 @@ class QPushButton;
 class QTimer;
 
 namespace wendle {
-
 class DataSource;
 class DbError;
 class Dialogs;
 class PatchDatabase;
 class Settings;
 class TextBox;
+}  // namespace wendle
+
+namespace wendle::browser {
 
 // What both patch windows share: one patch of the result at a time with its level cells,
 // the filter menus, Reset, Search Database, the four steps through the result, the Loadpatch
@@ -208,4 +210,4 @@ public:
     QAction* mnuIncorporated = nullptr;
 };
 
-}  // namespace wendle
+}  // namespace wendle::browser

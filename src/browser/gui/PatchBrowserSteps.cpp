@@ -14,7 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/gui/TextBox.h"
 
-namespace wendle {
+namespace wendle::browser {
 namespace {
 
 const QString kFiveBlanks = QStringLiteral("     ");
@@ -375,4 +375,4 @@ void PatchBrowser::cmdFind_Click() {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

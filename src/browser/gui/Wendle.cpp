@@ -24,7 +24,7 @@ using wendle::help::frmhelp;
 using wendle::help::showAbout;
 using wendle::help::showSupport;
 
-namespace wendle {
+namespace wendle::browser {
 
 QString mainWindowCaption() {
     return QStringLiteral("Nyvo Wendle") + QString(8, QLatin1Char(' ')) +
@@ -146,4 +146,4 @@ void Wendle::mnuOldPatches_Click() {
     });
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

@@ -10,7 +10,6 @@
 #include "platform/gui/WindowOwner.h"
 
 namespace wendle {
-
 class PatchDatabase;
 class Settings;
 class TextBox;
@@ -19,6 +18,9 @@ class frmPatchList;
 class SwitchesWindow;
 class WhatChangedWindow;
 struct SoftwareLevel;
+}  // namespace wendle
+
+namespace wendle::browser {
 
 // The main window: the browser over FULL OUT with every filter (PatchBrowser), the update,
 // and the way to every other window. The confusable names live in PatchBrowser.h: txtCount
@@ -121,4 +123,4 @@ QString mainWindowCaption();
 Dialogs::OpenFileOptions patchDocumentDialog();
 Dialogs::OpenFileOptions jetDatabaseDialog();
 
-}  // namespace wendle
+}  // namespace wendle::browser

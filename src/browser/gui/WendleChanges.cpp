@@ -4,7 +4,7 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "update/gui/WhatChangedWindow.h"
 
-namespace wendle {
+namespace wendle::browser {
 
 void Wendle::mnuLastUpdateChanges_Click() {
     raiseOrOpen(m_whatChanged, [this]() -> WhatChangedWindow* {
@@ -27,4 +27,4 @@ void Wendle::mnuLastUpdateChanges_Click() {
     });
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

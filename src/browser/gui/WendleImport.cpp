@@ -5,7 +5,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 
-namespace wendle {
+namespace wendle::browser {
 
 Dialogs::OpenFileOptions jetDatabaseDialog() {
     Dialogs::OpenFileOptions options;
@@ -51,4 +51,4 @@ void Wendle::mnuImportDatabase_Click() {
     CmdReset_Click();  // the patch table may be new
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

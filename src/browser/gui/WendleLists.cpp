@@ -20,7 +20,7 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/frmBlank.h"
 
-namespace wendle {
+namespace wendle::browser {
 
 // The list opens at this window's size: a whole page must fit without scrolling.
 static_assert(PatchBrowser::kBodySize.width() >= frmPatchList::kBodySize.width() &&
@@ -124,4 +124,4 @@ void Wendle::checkPatchList(QAction* item, const SoftwareLevel* level) {
     item->setChecked(false);
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

@@ -3,7 +3,7 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "switches/gui/SwitchesWindow.h"
 
-namespace wendle {
+namespace wendle::browser {
 
 void Wendle::mnuSwitches_Click() {
     raiseOrOpen(m_switches, [this]() -> SwitchesWindow* {
@@ -18,4 +18,4 @@ void Wendle::mnuSwitches_Click() {
     });
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

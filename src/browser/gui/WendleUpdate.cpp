@@ -13,7 +13,7 @@
 #include "update/UpdateRun.h"
 #include "update/gui/WhatChangedWindow.h"
 
-namespace wendle {
+namespace wendle::browser {
 namespace {
 
 const QString kUpdating = QStringLiteral("Updating program please wait.");
@@ -146,4 +146,4 @@ void Wendle::cmdtest1_Click(const QByteArray& document) {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

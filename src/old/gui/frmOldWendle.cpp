@@ -20,6 +20,10 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/WindowOwner.h"
 
+using wendle::browser::loadpatchQuery;
+using wendle::browser::oldTable;
+using wendle::browser::PatchBrowser;
+
 using wendle::help::frmOldHelp;
 
 namespace wendle::old {

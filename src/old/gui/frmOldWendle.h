@@ -15,7 +15,7 @@ class frmOldPatchList;
 // levels, no status, recommended or incorporated filters, and each shown patch's status and
 // recommended mark looked up in FULL OUT. It keeps its own database handle, filter and
 // result; closing it unloads it, and the main window opens a fresh one the next time.
-class frmOldWendle : public PatchBrowser {
+class frmOldWendle : public browser::PatchBrowser {
     Q_OBJECT
 
 public:
