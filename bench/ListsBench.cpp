@@ -17,6 +17,17 @@
 #include "lists/TableLookup.h"
 #include "platform/TextFile.h"
 
+using wendle::lists::checkListing;
+using wendle::lists::CheckOptions;
+using wendle::lists::CheckOutcome;
+using wendle::lists::collectStatusList;
+using wendle::lists::DataSourceResult;
+using wendle::lists::fillPage;
+using wendle::lists::kFirstPageNote;
+using wendle::lists::listFileBytes;
+using wendle::lists::RepeatRule;
+using wendle::lists::TableLookup;
+
 using wendle::browser::SearchFilter;
 
 using namespace wendle;

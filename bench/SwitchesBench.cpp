@@ -18,6 +18,8 @@
 #include "platform/TextFile.h"
 #include "switches/SwitchRegister.h"
 
+using wendle::lists::CheckOptions;
+
 using namespace wendle;
 
 namespace {

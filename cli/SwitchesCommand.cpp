@@ -11,6 +11,9 @@
 #include "switches/SwitchColumns.h"
 #include "switches/SwitchRegister.h"
 
+using wendle::lists::CheckOptions;
+using wendle::lists::CheckOutcome;
+
 namespace wendle::cli {
 namespace {
 

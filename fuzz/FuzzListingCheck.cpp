@@ -15,6 +15,14 @@
 #include "lists/PatchListCheck.h"
 #include "platform/TextFile.h"
 
+using wendle::lists::checkListing;
+using wendle::lists::CheckOptions;
+using wendle::lists::CheckOutcome;
+using wendle::lists::ListingCheck;
+using wendle::lists::LookupRow;
+using wendle::lists::PatchLookup;
+using wendle::lists::RecommendedRow;
+
 using namespace wendle;
 
 namespace {

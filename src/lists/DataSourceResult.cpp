@@ -5,7 +5,7 @@
 #include "database/Schema.h"
 #include "database/SoftwareLevel.h"
 
-namespace wendle {
+namespace wendle::lists {
 
 DataSourceResult::DataSourceResult(DataSource& source, ChosenLevel chosenLevel, RowStatus rowStatus)
     : m_source(&source), m_chosenLevel(std::move(chosenLevel)), m_rowStatus(std::move(rowStatus)) {}
@@ -56,4 +56,4 @@ QString DataSourceResult::levelCaption() const {
     return level ? level->captionText() : QString();
 }
 
-}  // namespace wendle
+}  // namespace wendle::lists

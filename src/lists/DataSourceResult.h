@@ -7,9 +7,11 @@
 #include "lists/ListedResult.h"
 
 namespace wendle {
-
 class DataSource;
 struct SoftwareLevel;
+}  // namespace wendle
+
+namespace wendle::lists {
 
 // A result held in a data source, read field by field. The chosen level is asked for at
 // every row; nullptr means "All". A table without a status (OLD FULL OUT) gives the status
@@ -40,4 +42,4 @@ private:
     RowStatus m_rowStatus;
 };
 
-}  // namespace wendle
+}  // namespace wendle::lists

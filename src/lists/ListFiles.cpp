@@ -4,7 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
-namespace wendle {
+namespace wendle::lists {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -85,4 +85,4 @@ void convertToLpat(const QString& path, const QString& workFile) {
     writeFileBytes(path, readFileBytes(workFile));
 }
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -10,7 +10,7 @@
 #include "platform/OutputFile.h"
 #include "platform/TextFile.h"
 
-namespace wendle {
+namespace wendle::lists {
 namespace {
 
 const QString kReleased = QStringLiteral("RELEASED");
@@ -375,4 +375,4 @@ CheckOutcome checkListingFile(const QString& listingPath, const QString& reportP
     return outcome;
 }
 
-}  // namespace wendle
+}  // namespace wendle::lists

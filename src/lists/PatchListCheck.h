@@ -10,10 +10,12 @@
 #include <vector>
 
 namespace wendle {
-
 class FileError;
 class InputFile;
 struct SoftwareLevel;
+}  // namespace wendle
+
+namespace wendle::lists {
 
 // A row of FULL OUT as the check reads it.
 struct LookupRow {
@@ -164,4 +166,4 @@ QString listingBeingChecked(const QString& listingPath);
 CheckOutcome checkListingFile(const QString& listingPath, const QString& reportPath,
                               PatchLookup& lookup, const CheckOptions& options);
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -7,7 +7,7 @@
 #include "database/SoftwareLevel.h"
 #include "database/Sqlite.h"
 
-namespace wendle {
+namespace wendle::lists {
 namespace {
 
 // The fields of a row the check reads, in the order of a LookupRow.
@@ -139,4 +139,4 @@ std::vector<RecommendedRow> TableLookup::recommended(const SoftwareLevel& level)
     return out;
 }
 
-}  // namespace wendle
+}  // namespace wendle::lists

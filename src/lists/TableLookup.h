@@ -9,10 +9,12 @@
 #include "lists/PatchListCheck.h"
 
 namespace wendle {
-
 class Database;
 class Statement;
 class Transaction;
+}  // namespace wendle
+
+namespace wendle::lists {
 
 // The check's lookups in FULL OUT. At the first lookup the patch numbers alone are read in
 // one pass into a sorted index of row ids, so a listing of thousands of lines costs one
@@ -40,4 +42,4 @@ private:
     std::unique_ptr<Statement> m_rowById;
 };
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -1,5 +1,8 @@
 #include "switches/SharedLookup.h"
 
+using wendle::lists::LookupRow;
+using wendle::lists::RecommendedRow;
+
 namespace wendle::switches {
 
 std::vector<LookupRow> SharedLookup::rows(const QString& patchNumber) {

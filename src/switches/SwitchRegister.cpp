@@ -14,6 +14,16 @@
 #include "update/ChangeSet.h"
 #include "update/PatchChangeTimes.h"
 
+using wendle::lists::CheckOptions;
+using wendle::lists::CheckOutcome;
+using wendle::lists::feedListing;
+using wendle::lists::ListingCheck;
+using wendle::lists::LookupRow;
+using wendle::lists::PatchLookup;
+using wendle::lists::RecommendedRow;
+using wendle::lists::runListingCheck;
+using wendle::lists::TableLookup;
+
 namespace wendle::switches {
 namespace {
 

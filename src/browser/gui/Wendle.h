@@ -14,7 +14,9 @@ class PatchDatabase;
 class Settings;
 class TextBox;
 class frmBlank;
+namespace lists {
 class frmPatchList;
+}  // namespace lists
 class SwitchesWindow;
 class WhatChangedWindow;
 struct SoftwareLevel;
@@ -88,7 +90,7 @@ private:
     OldPatchesOpener m_openOldPatches;
     QPointer<PatchBrowser> m_oldWendle;
     qint16 m_errorCount = 0;
-    QPointer<frmPatchList> m_patchList;
+    QPointer<lists::frmPatchList> m_patchList;
     QPointer<frmBlank> m_report;
     QPointer<SwitchesWindow> m_switches;
     QPointer<WhatChangedWindow> m_whatChanged;

@@ -20,6 +20,14 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/frmBlank.h"
 
+using wendle::lists::checkListingFile;
+using wendle::lists::CheckOptions;
+using wendle::lists::CheckOutcome;
+using wendle::lists::DataSourceResult;
+using wendle::lists::frmPatchList;
+using wendle::lists::listingBeingChecked;
+using wendle::lists::TableLookup;
+
 namespace wendle::browser {
 
 // The list opens at this window's size: a whole page must fit without scrolling.

@@ -16,7 +16,7 @@
 #include "platform/gui/SecondaryWindow.h"
 #include "platform/gui/TextBox.h"
 
-namespace wendle {
+namespace wendle::lists {
 
 frmPatchList::frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialogs, QWidget* owner,
                            Options options)
@@ -258,4 +258,4 @@ void frmPatchList::save(ListFormat format) {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -12,9 +12,12 @@ class QLabel;
 class QMenu;
 
 namespace wendle {
-
 class Dialogs;
 class TextBox;
+}  // namespace wendle
+
+namespace wendle::lists {
+
 struct ListPage;
 
 // The patch list window: the result of the window that opened it, 35 rows to a page, and
@@ -105,4 +108,4 @@ private:
     bool m_currentRowListed = false;
 };
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -9,6 +9,11 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 
+using wendle::lists::DataSourceResult;
+using wendle::lists::frmPatchList;
+using wendle::lists::ListedResult;
+using wendle::lists::RepeatRule;
+
 namespace wendle::old {
 namespace {
 

@@ -14,7 +14,7 @@ class frmOldWendle;
 // numbers. Every time it puts the old window back on its first row, it looks that row's
 // status up again so the old window's status box matches the row shown. The old window
 // closes it when it goes.
-class frmOldPatchList : public frmPatchList {
+class frmOldPatchList : public lists::frmPatchList {
     Q_OBJECT
 
 public:

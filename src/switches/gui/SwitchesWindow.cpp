@@ -38,6 +38,8 @@
 #include "switches/SwitchRegister.h"
 #include "switches/SwitchesModel.h"
 
+using wendle::lists::CheckOptions;
+
 namespace wendle {
 
 using namespace switches;
