@@ -42,7 +42,7 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    wendle::switchOffCoreDumps();
+    wendle::platform::switchOffCoreDumps();
     // Answered before Qt starts, so they work where no display is.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral(WENDLE_APP_ID));
     QApplication::setWindowIcon(applicationIcon());
     wendle::Settings settings;
-    wendle::QtDialogs dialogs;
+    wendle::platform::QtDialogs dialogs;
     if (!wendle::browser::offerFirstStart(settings, dialogs)) {
         return 0;  // the user quit the first start
     }

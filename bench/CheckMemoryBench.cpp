@@ -22,6 +22,8 @@
 #include "platform/OutputFile.h"
 #include "platform/TextFile.h"
 
+using wendle::platform::OutputFile;
+
 using namespace wendle;
 
 namespace {

@@ -17,7 +17,6 @@
 #include "update/UpdateRun.h"
 
 using wendle::browser::SearchFilter;
-
 using wendle::old::statusLookupQuery;
 
 using namespace wendle;

@@ -17,6 +17,7 @@
 #include "lists/TableLookup.h"
 #include "platform/TextFile.h"
 
+using wendle::browser::SearchFilter;
 using wendle::lists::checkListing;
 using wendle::lists::CheckOptions;
 using wendle::lists::CheckOutcome;
@@ -27,8 +28,7 @@ using wendle::lists::kFirstPageNote;
 using wendle::lists::listFileBytes;
 using wendle::lists::RepeatRule;
 using wendle::lists::TableLookup;
-
-using wendle::browser::SearchFilter;
+using wendle::platform::writeFileBytes;
 
 using namespace wendle;
 

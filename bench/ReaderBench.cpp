@@ -9,6 +9,9 @@
 #include "update/DocumentReader.h"
 #include "update/DocumentScan.h"
 
+using wendle::platform::InputFile;
+using wendle::platform::writeFileBytes;
+
 using namespace wendle;
 
 namespace {

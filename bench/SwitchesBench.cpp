@@ -19,6 +19,8 @@
 #include "switches/SwitchRegister.h"
 
 using wendle::lists::CheckOptions;
+using wendle::platform::writeFileBytes;
+namespace fixedpath = wendle::platform::fixedpath;
 
 using namespace wendle;
 

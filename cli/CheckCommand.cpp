@@ -23,6 +23,8 @@
 #include "platform/ProtectedInputs.h"
 #include "platform/TextFile.h"
 
+using wendle::browser::BrowserTable;
+using wendle::browser::currentTable;
 using wendle::lists::CheckOptions;
 using wendle::lists::CheckOutcome;
 using wendle::lists::feedListing;
@@ -32,9 +34,10 @@ using wendle::lists::PatchLookup;
 using wendle::lists::ReportSink;
 using wendle::lists::runListingCheck;
 using wendle::lists::TableLookup;
-
-using wendle::browser::BrowserTable;
-using wendle::browser::currentTable;
+using wendle::platform::InputFile;
+using wendle::platform::OutputFile;
+using wendle::platform::ProtectedInputs;
+namespace fixedpath = wendle::platform::fixedpath;
 
 namespace wendle::cli {
 namespace {

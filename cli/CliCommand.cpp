@@ -13,6 +13,8 @@
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
 
+using wendle::platform::Error;
+
 namespace wendle::cli {
 
 std::unique_ptr<PatchDatabase> Context::openDatabase() const {

@@ -17,9 +17,9 @@ class Settings;
 namespace cli {
 
 // A failure the user caused or can mend; printed as "wendle-cli: " and the message, exit 2.
-class CliError : public Error {
+class CliError : public platform::Error {
 public:
-    explicit CliError(const QString& message) : Error(message) {}
+    explicit CliError(const QString& message) : platform::Error(message) {}
 };
 
 // What every command gets: the parsed global options and the streams to read and write.

@@ -10,7 +10,6 @@
 
 using wendle::browser::currentTable;
 using wendle::browser::oldTable;
-
 using wendle::firmware::allCardsCaption;
 
 namespace wendle::cli {

@@ -11,6 +11,8 @@
 #include "platform/FileError.h"
 #include "update/UpdateRun.h"
 
+using wendle::platform::quotedPath;
+
 namespace wendle::cli {
 namespace {
 

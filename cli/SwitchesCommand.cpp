@@ -13,6 +13,8 @@
 
 using wendle::lists::CheckOptions;
 using wendle::lists::CheckOutcome;
+using wendle::platform::FileError;
+namespace fixedpath = wendle::platform::fixedpath;
 
 namespace wendle::cli {
 namespace {

@@ -9,6 +9,8 @@
 #include "database/Sqlite.h"
 #include "platform/FileName.h"
 
+using wendle::platform::escapeUndecodableBytes;
+
 namespace wendle::cli {
 
 QString tsvValue(const QString& value) {

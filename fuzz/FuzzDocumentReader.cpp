@@ -12,6 +12,8 @@
 #include "update/DocumentReader.h"
 #include "update/DocumentScan.h"
 
+using wendle::platform::splitLines;
+
 using namespace wendle;
 using namespace wendle::update;
 

@@ -22,6 +22,7 @@ using wendle::lists::ListingCheck;
 using wendle::lists::LookupRow;
 using wendle::lists::PatchLookup;
 using wendle::lists::RecommendedRow;
+using wendle::platform::splitLines;
 
 using namespace wendle;
 

@@ -6,9 +6,9 @@ namespace wendle {
 
 // A failure of the storage engine or of the data layer: the number and the description
 // that the "ERROR #" box and the handlers' failure paths show.
-class DbError : public Error {
+class DbError : public platform::Error {
 public:
-    DbError(int code, QString message) : Error(std::move(message), code) {}
+    DbError(int code, QString message) : platform::Error(std::move(message), code) {}
 };
 
 // A failure inside a transaction after which nothing the transaction wrote stands: the engine

@@ -22,9 +22,9 @@ struct JetFrame {
 };
 
 // A stream that breaks its rules.
-class JetFrameError : public Error {
+class JetFrameError : public platform::Error {
 public:
-    explicit JetFrameError(QString why) : Error(std::move(why)) {}
+    explicit JetFrameError(QString why) : platform::Error(std::move(why)) {}
 };
 
 // Takes the stream in pieces as it arrives and hands out whole frames, checking each one.

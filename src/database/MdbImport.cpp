@@ -13,6 +13,11 @@
 #include "database/TableWriter.h"
 #include "platform/FileError.h"
 
+using wendle::platform::FileAccess;
+using wendle::platform::openFailure;
+using wendle::platform::quotedPath;
+using wendle::platform::transferFailure;
+
 namespace wendle {
 namespace {
 

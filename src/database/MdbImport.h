@@ -15,9 +15,9 @@ namespace wendle {
 class PatchDatabase;
 
 // Why a Jet file could not be copied, in words fit for a message box.
-class MdbImportError : public Error {
+class MdbImportError : public platform::Error {
 public:
-    explicit MdbImportError(QString message) : Error(std::move(message)) {}
+    explicit MdbImportError(QString message) : platform::Error(std::move(message)) {}
 };
 
 // How far a copy has got. Rows count over all tables of the copy.

@@ -24,6 +24,11 @@
 #include "platform/FileError.h"
 #include "platform/ProtectedFiles.h"
 
+using wendle::platform::followLinks;
+using wendle::platform::ProtectedFile;
+using wendle::platform::quotedPath;
+using wendle::platform::specialFileKind;
+
 namespace wendle {
 namespace {
 

@@ -10,7 +10,9 @@
 
 namespace wendle {
 
+namespace platform {
 class ProtectedFile;
+}  // namespace platform
 class Settings;
 
 // The open patch database. No other process may use the file while any PatchDatabase of
@@ -76,7 +78,7 @@ private:
 
     std::unique_ptr<ProcessLock> m_lock;  // released after the connection closes
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<ProtectedFile> m_protection;  // no output may replace the open file
+    std::unique_ptr<platform::ProtectedFile> m_protection;  // no output may replace the open file
     QString m_path;
 };
 

@@ -8,6 +8,8 @@
 
 #include "platform/FileError.h"
 
+using wendle::platform::specialFileKind;
+
 namespace wendle {
 
 Settings::Settings(const QString& iniFile) : m_named(!iniFile.isEmpty()) {

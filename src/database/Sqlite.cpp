@@ -12,6 +12,8 @@
 #include "database/JetLike.h"
 #include "platform/FileError.h"
 
+using wendle::platform::quotedPath;
+
 namespace wendle {
 
 namespace {

@@ -6,6 +6,8 @@
 #include "database/Schema.h"
 #include "platform/Cp1252.h"
 
+using wendle::platform::fromCp1252;
+
 namespace wendle {
 
 void RowValues::clear() {

@@ -9,6 +9,8 @@
 #include "platform/Cp1252.h"
 #include "update/DocumentScan.h"
 
+using wendle::platform::fromCp1252;
+
 namespace wendle::demo {
 namespace {
 

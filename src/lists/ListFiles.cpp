@@ -4,6 +4,11 @@
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
+using wendle::platform::readFileBytes;
+using wendle::platform::splitLines;
+using wendle::platform::toCp1252;
+using wendle::platform::writeFileBytes;
+
 namespace wendle::lists {
 namespace {
 

@@ -10,6 +10,12 @@
 #include "platform/OutputFile.h"
 #include "platform/TextFile.h"
 
+using wendle::platform::FileError;
+using wendle::platform::InputFile;
+using wendle::platform::OutputFile;
+using wendle::platform::toCp1252;
+namespace fileerr = wendle::platform::fileerr;
+
 namespace wendle::lists {
 namespace {
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 namespace wendle {
+namespace platform {
 class FileError;
 class InputFile;
+}  // namespace platform
 struct SoftwareLevel;
 }  // namespace wendle
 
@@ -135,12 +137,12 @@ private:
 
 // Feeds the whole listing file to the check, and checks the file did not change meanwhile.
 // Throws FileError; the check then holds what was fed before.
-void feedListing(InputFile& listing, ListingCheck& check);
+void feedListing(platform::InputFile& listing, ListingCheck& check);
 
 // Gives a check the whole of one listing, a piece at a time (feedListing, for a file).
 using ListingFeed = std::function<void(ListingCheck& check)>;
 // Told why a listing could not be read to its end.
-using ListingFailure = std::function<void(const FileError& error)>;
+using ListingFailure = std::function<void(const platform::FileError& error)>;
 
 // One listing through the check: its header lines, all that feed gives it, then its end. A
 // FileError thrown while it is fed is the listing's, unless the report threw it: given

@@ -23,6 +23,11 @@ using wendle::lists::PatchLookup;
 using wendle::lists::RecommendedRow;
 using wendle::lists::runListingCheck;
 using wendle::lists::TableLookup;
+using wendle::platform::displayFileName;
+using wendle::platform::Error;
+using wendle::platform::FileError;
+using wendle::platform::InputFile;
+namespace fileerr = wendle::platform::fileerr;
 
 namespace wendle::switches {
 namespace {

@@ -6,6 +6,8 @@
 #include "database/WildcardTokens.h"
 #include "platform/Cp1252.h"
 
+using wendle::platform::fromCp1252;
+
 namespace wendle::update {
 namespace {
 

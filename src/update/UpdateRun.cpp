@@ -15,6 +15,9 @@
 #include "update/RowsAhead.h"
 #include "update/SummaryRecord.h"
 
+using wendle::platform::InputFile;
+using wendle::platform::quotedPath;
+
 namespace wendle::update {
 namespace {
 

@@ -22,10 +22,10 @@ namespace wendle::update {
 
 // The run gave up: too many errors, or the old document had no date line. The table was
 // left exactly as it was.
-class UpdateAborted : public Error {
+class UpdateAborted : public platform::Error {
 public:
     explicit UpdateAborted(const QString& message, std::optional<int> code = std::nullopt)
-        : Error(message, code) {}
+        : platform::Error(message, code) {}
 };
 
 // The engine failed the run (a disk that fails or is full, memory run out, a damaged file,

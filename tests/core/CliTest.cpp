@@ -19,6 +19,7 @@
 #include "update/ChangeSet.h"
 
 using namespace wendle;
+using namespace wendle::platform;
 using namespace wendle::test;
 
 namespace {

@@ -59,7 +59,7 @@ inline void fillTable(FixtureDb& fx) {
 // Written by the name's bytes (platform/FileName.h), so that a name that is not UTF-8 can be
 // made; Qt's own file classes would write U+FFFD in its place.
 inline void writeListing(const QString& folder, const QString& file, const QByteArray& bytes) {
-    const QByteArray path = encodeFileName(QDir(folder).filePath(file));
+    const QByteArray path = platform::encodeFileName(QDir(folder).filePath(file));
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0) << path.toStdString();
     EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));

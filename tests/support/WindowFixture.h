@@ -83,7 +83,7 @@ protected:
         if (auto* line = root->findChild<QLineEdit*>(QString::fromLatin1(name))) {
             return line->text();
         }
-        return childOf<TextBox>(root, name)->text();
+        return childOf<platform::TextBox>(root, name)->text();
     }
     // A multi-line box's lines (CR LF between them); none for an empty box.
     static QStringList linesOf(const QWidget* root, const char* name) {

@@ -23,6 +23,12 @@
 #include "platform/gui/KeyboardAccess.h"
 #include "update/UpdateRun.h"
 
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
+using wendle::platform::Error;
+using wendle::platform::kProgramTitle;
+using wendle::platform::nameControl;
+
 namespace wendle::browser {
 namespace {
 

@@ -8,7 +8,9 @@ class QLabel;
 class QPushButton;
 
 namespace wendle {
+namespace platform {
 class Dialogs;
+}  // namespace platform
 class PatchDatabase;
 class Settings;
 }  // namespace wendle
@@ -25,7 +27,7 @@ class FirstStart : public QDialog {
     Q_OBJECT
 
 public:
-    FirstStart(Settings& settings, Dialogs& dialogs, QWidget* parent = nullptr);
+    FirstStart(Settings& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
     void importDocument();
     void openDemoData();
@@ -49,11 +51,11 @@ private:
     void refuse(const QString& message);
 
     Settings& m_settings;
-    Dialogs& m_dialogs;
+    platform::Dialogs& m_dialogs;
 };
 
 // Before the main window opens: runs the first start when the DatabasePath file does not
 // exist. False when the user quit; true when there is a database to open.
-bool offerFirstStart(Settings& settings, Dialogs& dialogs);
+bool offerFirstStart(Settings& settings, platform::Dialogs& dialogs);
 
 }  // namespace wendle::browser

@@ -22,6 +22,11 @@
 #include "platform/gui/LayoutFont.h"
 #include "platform/gui/TextBox.h"
 
+using wendle::platform::Dialogs;
+using wendle::platform::nameControl;
+using wendle::platform::TextBox;
+using wendle::platform::useLayoutFont;
+
 namespace wendle::browser {
 namespace {
 

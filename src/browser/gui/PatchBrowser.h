@@ -18,10 +18,14 @@ class QTimer;
 namespace wendle {
 class DataSource;
 class DbError;
+namespace platform {
 class Dialogs;
+}  // namespace platform
 class PatchDatabase;
 class Settings;
+namespace platform {
 class TextBox;
+}  // namespace platform
 }  // namespace wendle
 
 namespace wendle::browser {
@@ -62,7 +66,7 @@ public:
     PatchDatabase* database() const { return m_db.get(); }
 
 protected:
-    PatchBrowser(const BrowserTable& table, Dialogs& dialogs, QWidget* parent);
+    PatchBrowser(const BrowserTable& table, platform::Dialogs& dialogs, QWidget* parent);
 
     // Controls and menu items carry their names as their objectName, so tests find them.
     template <typename T>
@@ -93,7 +97,7 @@ protected:
     void showError(const DbError& error);
     // Shows a field of a source's current row in a box whenever that row changes.
     void bind(DataSource* source, QLineEdit* box, const QString& field);
-    void bind(DataSource* source, TextBox* box, const QString& field);
+    void bind(DataSource* source, platform::TextBox* box, const QString& field);
 
     // Every move through the result ends with this for the row then shown.
     virtual void rowLookups() = 0;
@@ -108,7 +112,7 @@ protected:
         bool resetChecksEmpty = true;  // Reset reports an empty table with an empty message
     } m_quirks;
 
-    Dialogs& m_dialogs;
+    platform::Dialogs& m_dialogs;
     std::unique_ptr<PatchDatabase> m_db;
     SearchFilter m_filter;
     int m_position = 0;
@@ -181,15 +185,15 @@ public:
     QLineEdit* txtStatus = nullptr;
     QLineEdit* txtProduct = nullptr;
     QLineEdit* txtSCTY = nullptr;  // the main window's only
-    TextBox* txtDescription = nullptr;
-    TextBox* txtApplication = nullptr;
-    TextBox* txtReplacement = nullptr;
+    platform::TextBox* txtDescription = nullptr;
+    platform::TextBox* txtApplication = nullptr;
+    platform::TextBox* txtReplacement = nullptr;
     std::vector<QLineEdit*> levelBoxes;  // in the order of the table's levels
     std::vector<QLabel*> levelLabels;
-    QLineEdit* txtCount = nullptr;  // the total: rows of the table after Reset
-    TextBox* txtcounter = nullptr;  // the counter "Patch N of M found." or the prompt
-    TextBox* txtSearch = nullptr;   // the search-parameter text
-    TextBox* txtLoadpatch = nullptr;
+    QLineEdit* txtCount = nullptr;            // the total: rows of the table after Reset
+    platform::TextBox* txtcounter = nullptr;  // the counter "Patch N of M found." or the prompt
+    platform::TextBox* txtSearch = nullptr;   // the search-parameter text
+    platform::TextBox* txtLoadpatch = nullptr;
 
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdSearchDatabase = nullptr;

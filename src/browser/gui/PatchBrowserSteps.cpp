@@ -14,6 +14,8 @@
 #include "platform/Dialogs.h"
 #include "platform/gui/TextBox.h"
 
+using wendle::platform::BusyPointer;
+
 namespace wendle::browser {
 namespace {
 

@@ -19,10 +19,11 @@
 #include "platform/gui/RaiseOrOpen.h"
 
 using wendle::firmware::frmFirmware;
-
 using wendle::help::frmhelp;
 using wendle::help::showAbout;
 using wendle::help::showSupport;
+using wendle::platform::Dialogs;
+using wendle::platform::raiseOrOpen;
 
 namespace wendle::browser {
 

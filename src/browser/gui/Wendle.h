@@ -12,8 +12,10 @@
 namespace wendle {
 class PatchDatabase;
 class Settings;
+namespace platform {
 class TextBox;
 class frmBlank;
+}  // namespace platform
 namespace lists {
 class frmPatchList;
 }  // namespace lists
@@ -28,11 +30,11 @@ namespace wendle::browser {
 // and the way to every other window. The confusable names live in PatchBrowser.h: txtCount
 // is the total, txtcounter the "Patch N of M" counter, Data1 the result, and cmdSearch_Click
 // the filter-change step, not a search (that is cmdSearchDatabase_Click).
-class Wendle : public PatchBrowser, public WindowOwner {
+class Wendle : public PatchBrowser, public platform::WindowOwner {
     Q_OBJECT
 
 public:
-    Wendle(Settings& settings, Dialogs& dialogs, QWidget* parent = nullptr);
+    Wendle(Settings& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~Wendle() override;
 
     // Opens the database and prepares the first screen; shows the window and arms the
@@ -66,8 +68,8 @@ public:
     // The old patches window builds on this window's browser, so the program hands over the
     // way to open it: it opens the window over `owner`, adopted by it, or returns null where
     // it could not (having said why). Without one, Old Patches opens nothing.
-    using OldPatchesOpener =
-        std::function<PatchBrowser*(WindowOwner& owner, Settings& settings, Dialogs& dialogs)>;
+    using OldPatchesOpener = std::function<PatchBrowser*(
+        platform::WindowOwner& owner, Settings& settings, platform::Dialogs& dialogs)>;
     void setOldPatchesOpener(OldPatchesOpener open) { m_openOldPatches = std::move(open); }
     // The old patches window while it is open.
     PatchBrowser* oldWendle() const;
@@ -91,7 +93,7 @@ private:
     QPointer<PatchBrowser> m_oldWendle;
     qint16 m_errorCount = 0;
     QPointer<lists::frmPatchList> m_patchList;
-    QPointer<frmBlank> m_report;
+    QPointer<platform::frmBlank> m_report;
     QPointer<SwitchesWindow> m_switches;
     QPointer<WhatChangedWindow> m_whatChanged;
 
@@ -122,7 +124,7 @@ QString mainWindowCaption();
 
 // The file dialogs of the update (a patch document) and of Import Existing Database (a Jet
 // file); the first start offers the same.
-Dialogs::OpenFileOptions patchDocumentDialog();
-Dialogs::OpenFileOptions jetDatabaseDialog();
+platform::Dialogs::OpenFileOptions patchDocumentDialog();
+platform::Dialogs::OpenFileOptions jetDatabaseDialog();
 
 }  // namespace wendle::browser

@@ -5,6 +5,9 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
+
 namespace wendle::browser {
 
 Dialogs::OpenFileOptions jetDatabaseDialog() {

@@ -27,6 +27,16 @@ using wendle::lists::DataSourceResult;
 using wendle::lists::frmPatchList;
 using wendle::lists::listingBeingChecked;
 using wendle::lists::TableLookup;
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
+using wendle::platform::FileError;
+using wendle::platform::frmBlank;
+using wendle::platform::isOpen;
+using wendle::platform::mapFixedPath;
+using wendle::platform::ProtectedInputs;
+using wendle::platform::raiseOrOpen;
+using wendle::platform::refuseProtectedOutput;
+namespace fixedpath = wendle::platform::fixedpath;
 
 namespace wendle::browser {
 

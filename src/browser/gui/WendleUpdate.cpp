@@ -13,6 +13,14 @@
 #include "update/UpdateRun.h"
 #include "update/gui/WhatChangedWindow.h"
 
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
+using wendle::platform::FileError;
+using wendle::platform::isOpen;
+using wendle::platform::mapFixedPath;
+namespace fileerr = wendle::platform::fileerr;
+namespace fixedpath = wendle::platform::fixedpath;
+
 namespace wendle::browser {
 namespace {
 

@@ -20,6 +20,14 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/WindowOwner.h"
 
+using wendle::platform::closesOnEscape;
+using wendle::platform::Dialogs;
+using wendle::platform::nameControl;
+using wendle::platform::raiseOrOpen;
+using wendle::platform::useLayoutFont;
+using wendle::platform::WindowOwner;
+using wendle::platform::withAccessKey;
+
 namespace wendle::firmware {
 
 QString firmwareCaption() {

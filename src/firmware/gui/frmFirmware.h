@@ -11,10 +11,14 @@ class QTableView;
 
 namespace wendle {
 class DataSource;
+namespace platform {
 class Dialogs;
+}  // namespace platform
 class PatchDatabase;
 struct Query;
+namespace platform {
 class WindowOwner;
+}  // namespace platform
 }  // namespace wendle
 
 namespace wendle::firmware {
@@ -27,14 +31,15 @@ class frmFirmware : public QMainWindow {
     Q_OBJECT
 
 public:
-    frmFirmware(PatchDatabase& db, const Settings& settings, Dialogs& dialogs,
+    frmFirmware(PatchDatabase& db, const Settings& settings, platform::Dialogs& dialogs,
                 QWidget* parent = nullptr);
     ~frmFirmware() override;
 
     // The main window's "Fir&mware": loads and shows the firmware window over the main
     // window, adopted by it, or brings the open one forward. Null when the table cannot be
     // read (the box saying so has been shown).
-    static frmFirmware* showFrom(WindowOwner& main, const Settings& settings, Dialogs& dialogs);
+    static frmFirmware* showFrom(platform::WindowOwner& main, const Settings& settings,
+                                 platform::Dialogs& dialogs);
 
     // Takes the opener's place and size, lists the whole table and sets the column widths.
     // When the table cannot be read, shows why and returns false.
@@ -64,7 +69,7 @@ private:
     void placeGrid();
 
     PatchDatabase& m_db;
-    Dialogs& m_dialogs;
+    platform::Dialogs& m_dialogs;
     std::vector<CardEntry> m_cards;
     FirmwareModel* m_model = nullptr;
 };

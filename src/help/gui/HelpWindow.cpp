@@ -7,6 +7,11 @@
 #include "platform/gui/LayoutFont.h"
 #include "platform/gui/TextBox.h"
 
+using wendle::platform::closesOnEscape;
+using wendle::platform::nameControl;
+using wendle::platform::TextBox;
+using wendle::platform::useLayoutFont;
+
 namespace wendle::help {
 
 HelpWindow::HelpWindow(const QString& name, QString text, QWidget* parent)

@@ -9,7 +9,9 @@
 class QAction;
 
 namespace wendle {
+namespace platform {
 class TextBox;
+}  // namespace platform
 }  // namespace wendle
 
 namespace wendle::help {
@@ -23,7 +25,7 @@ public:
     // Takes the opener's top, width, left and height, then fills the box.
     void load(QWidget* opener);
 
-    TextBox* txtHelp = nullptr;
+    platform::TextBox* txtHelp = nullptr;
     QAction* mnuExit = nullptr;
 
 protected:
@@ -33,8 +35,8 @@ protected:
     // open window forward without building it again. A new one opens over `opener` and
     // belongs to the main window, which closes it when it closes.
     template <typename W>
-    static W* showOver(WindowOwner& main, QWidget& opener, QPointer<W>& open) {
-        return raiseOrOpen(open, [&] {
+    static W* showOver(platform::WindowOwner& main, QWidget& opener, QPointer<W>& open) {
+        return platform::raiseOrOpen(open, [&] {
             auto* window = new W(&main.ownerWindow());
             window->load(&opener);
             main.adopt(window);

@@ -2,6 +2,8 @@
 
 #include "help/HelpText.h"
 
+using wendle::platform::WindowOwner;
+
 namespace wendle::help {
 
 frmOldHelp::frmOldHelp(QWidget* parent)

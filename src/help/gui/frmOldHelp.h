@@ -13,7 +13,7 @@ public:
     explicit frmOldHelp(QWidget* parent = nullptr);
     // "&Help" of the old patches window: opens over `opener` (that window), owned by the
     // main window, or brings the open one forward.
-    static frmOldHelp* showFrom(WindowOwner& main, QWidget& opener);
+    static frmOldHelp* showFrom(platform::WindowOwner& main, QWidget& opener);
 };
 
 }  // namespace wendle::help

@@ -4,6 +4,9 @@
 #include "help/HelpText.h"
 #include "platform/Dialogs.h"
 
+using wendle::platform::Dialogs;
+using wendle::platform::WindowOwner;
+
 namespace wendle::help {
 
 frmhelp::frmhelp(QWidget* parent) : HelpWindow(QStringLiteral("frmhelp"), mainHelpText(), parent) {}

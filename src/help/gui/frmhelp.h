@@ -3,7 +3,9 @@
 #include "help/gui/HelpWindow.h"
 
 namespace wendle {
+namespace platform {
 class Dialogs;
+}  // namespace platform
 class Settings;
 }  // namespace wendle
 
@@ -16,11 +18,11 @@ class frmhelp : public HelpWindow {
 public:
     explicit frmhelp(QWidget* parent = nullptr);
     // "&Help" of the main window: opens over it, or brings the open one forward.
-    static frmhelp* showFrom(WindowOwner& main);
+    static frmhelp* showFrom(platform::WindowOwner& main);
 };
 
 // The main window's "&Support" and "&About" boxes.
-void showSupport(Dialogs& dialogs, const Settings& settings);
-void showAbout(Dialogs& dialogs, const Settings& settings);
+void showSupport(platform::Dialogs& dialogs, const Settings& settings);
+void showAbout(platform::Dialogs& dialogs, const Settings& settings);
 
 }  // namespace wendle::help

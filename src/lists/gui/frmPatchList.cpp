@@ -16,6 +16,15 @@
 #include "platform/gui/SecondaryWindow.h"
 #include "platform/gui/TextBox.h"
 
+using wendle::platform::Dialogs;
+using wendle::platform::FileError;
+using wendle::platform::makeSecondaryWindow;
+using wendle::platform::mapFixedPath;
+using wendle::platform::nameControl;
+using wendle::platform::TextBox;
+using wendle::platform::writeFileBytes;
+namespace fixedpath = wendle::platform::fixedpath;
+
 namespace wendle::lists {
 
 frmPatchList::frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialogs, QWidget* owner,

@@ -13,6 +13,8 @@ using wendle::lists::DataSourceResult;
 using wendle::lists::frmPatchList;
 using wendle::lists::ListedResult;
 using wendle::lists::RepeatRule;
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
 
 namespace wendle::old {
 namespace {

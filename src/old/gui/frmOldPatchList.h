@@ -18,7 +18,7 @@ class frmOldPatchList : public lists::frmPatchList {
     Q_OBJECT
 
 public:
-    frmOldPatchList(frmOldWendle& old, Dialogs& dialogs);
+    frmOldPatchList(frmOldWendle& old, platform::Dialogs& dialogs);
 
     void mnuMore_Click() override;
 

@@ -23,8 +23,12 @@
 using wendle::browser::loadpatchQuery;
 using wendle::browser::oldTable;
 using wendle::browser::PatchBrowser;
-
 using wendle::help::frmOldHelp;
+using wendle::platform::BusyPointer;
+using wendle::platform::closesOnEscape;
+using wendle::platform::Dialogs;
+using wendle::platform::raiseOrOpen;
+using wendle::platform::WindowOwner;
 
 namespace wendle::old {
 QString oldWindowCaption() {

@@ -4,7 +4,9 @@
 
 namespace wendle {
 class Settings;
+namespace platform {
 class WindowOwner;
+}  // namespace platform
 }  // namespace wendle
 
 namespace wendle::old {
@@ -19,12 +21,13 @@ class frmOldWendle : public browser::PatchBrowser {
     Q_OBJECT
 
 public:
-    frmOldWendle(WindowOwner& main, Settings& settings, Dialogs& dialogs);
+    frmOldWendle(platform::WindowOwner& main, Settings& settings, platform::Dialogs& dialogs);
     ~frmOldWendle() override;
 
     // The main window's "&Old Patches": opens a loaded window over `main`, adopted by it, or
     // returns null where the load failed (the box saying why has been shown).
-    static frmOldWendle* openFrom(WindowOwner& main, Settings& settings, Dialogs& dialogs);
+    static frmOldWendle* openFrom(platform::WindowOwner& main, Settings& settings,
+                                  platform::Dialogs& dialogs);
 
     // Takes the main window's place and size, opens the database in its own right, shows
     // itself and arms the first Reset. On failure shows the "ERROR #" box, closes without
@@ -56,7 +59,7 @@ private:
     void rowLookups() override;
     void showPatchList();
 
-    WindowOwner& m_main;
+    platform::WindowOwner& m_main;
     Settings& m_settings;
     QPointer<frmOldPatchList> m_patchList;
 };

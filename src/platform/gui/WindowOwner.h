@@ -3,8 +3,10 @@
 class QWidget;
 
 namespace wendle {
-
 class PatchDatabase;
+}  // namespace wendle
+
+namespace wendle::platform {
 
 // What a secondary window needs of the main window, and all it may know of it: the open
 // database, the window it opens over, and that it closes with that window. The main window
@@ -22,4 +24,4 @@ protected:
     ~WindowOwner() = default;
 };
 
-}  // namespace wendle
+}  // namespace wendle::platform

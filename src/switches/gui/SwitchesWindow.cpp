@@ -39,6 +39,16 @@
 #include "switches/SwitchesModel.h"
 
 using wendle::lists::CheckOptions;
+using wendle::platform::Dialogs;
+using wendle::platform::FileError;
+using wendle::platform::frmBlank;
+using wendle::platform::fromCp1252;
+using wendle::platform::makeSecondaryWindow;
+using wendle::platform::nameControl;
+using wendle::platform::ProtectedInputs;
+using wendle::platform::withAccessKey;
+using wendle::platform::writeFileBytes;
+namespace fixedpath = wendle::platform::fixedpath;
 
 namespace wendle {
 

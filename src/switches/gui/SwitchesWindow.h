@@ -15,10 +15,14 @@ class QTableView;
 
 namespace wendle {
 
+namespace platform {
 class Dialogs;
+}  // namespace platform
 class PatchDatabase;
 class Settings;
+namespace platform {
 class frmBlank;
+}  // namespace platform
 namespace switches {
 class SwitchRegister;
 class SwitchesModel;
@@ -33,7 +37,8 @@ class SwitchesWindow : public QMainWindow {
 
 public:
     // Takes the owner's position and size; closes when the owner goes away.
-    SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& dialogs, QWidget* owner);
+    SwitchesWindow(PatchDatabase& db, Settings& settings, platform::Dialogs& dialogs,
+                   QWidget* owner);
     ~SwitchesWindow() override;
 
     // Every row again, from the folder and the table as they are now.
@@ -96,7 +101,7 @@ private:
 
     PatchDatabase& m_db;
     Settings& m_settings;
-    Dialogs& m_dialogs;
+    platform::Dialogs& m_dialogs;
     switches::SwitchesModel* m_model = nullptr;
     QSortFilterProxyModel* m_sorted = nullptr;
     // The listing current before the model's rows were replaced, to make current again.
@@ -106,7 +111,7 @@ private:
     Stale m_stale = Stale::Nothing;
     bool m_busy = false;  // a register is at work: a refresh now would run inside it
     int m_progressDelayMs = 500;
-    QPointer<frmBlank> m_report;
+    QPointer<platform::frmBlank> m_report;
     QString m_reportPath;  // the listing the open report was made from
     QString m_reportName;
 };

@@ -26,6 +26,11 @@
 #include "platform/gui/TextBox.h"
 #include "update/ChangeReport.h"
 
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
+using wendle::platform::makeSecondaryWindow;
+using wendle::platform::TextBox;
+
 namespace wendle {
 namespace {
 

@@ -18,9 +18,13 @@ class QChartView;
 
 namespace wendle {
 
+namespace platform {
 class Dialogs;
+}  // namespace platform
 class PatchDatabase;
+namespace platform {
 class TextBox;
+}  // namespace platform
 
 // What the recorded updates changed: a list of them with their dates and counts (newest
 // first), a chart of the counts per update, and the change report of the update chosen in the
@@ -30,7 +34,7 @@ class WhatChangedWindow : public QMainWindow {
 
 public:
     // Takes the owner's position and size; closes when the owner goes away.
-    WhatChangedWindow(PatchDatabase& db, Dialogs& dialogs, QWidget* owner);
+    WhatChangedWindow(PatchDatabase& db, platform::Dialogs& dialogs, QWidget* owner);
 
     // The updates again, as the database holds them now; the newest is shown. False when they
     // cannot be read (said in a message box).
@@ -47,7 +51,7 @@ public:
     QLineEdit* dtSince = nullptr;  // the day, as yyyy-mm-dd
     QPushButton* cmdSince = nullptr;
     QLabel* lblShown = nullptr;
-    TextBox* txtReport = nullptr;
+    platform::TextBox* txtReport = nullptr;
     QAction* mnuExit = nullptr;
 
     // The grid's columns.
@@ -61,7 +65,7 @@ private:
     bool read(const std::function<void()>& reading);
 
     PatchDatabase& m_db;
-    Dialogs& m_dialogs;
+    platform::Dialogs& m_dialogs;
     std::vector<update::RecordedUpdate> m_updates;
 };
 
