@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     // Desktops match the running windows to the launcher by this name.
     QApplication::setDesktopFileName(QStringLiteral(WENDLE_APP_ID));
     QApplication::setWindowIcon(applicationIcon());
-    wendle::Settings settings;
+    wendle::database::Settings settings;
     wendle::platform::QtDialogs dialogs;
     if (!wendle::browser::offerFirstStart(settings, dialogs)) {
         return 0;  // the user quit the first start

@@ -22,7 +22,11 @@
 #include "platform/OutputFile.h"
 #include "platform/TextFile.h"
 
+using wendle::database::quoteIdentifier;
+using wendle::database::Statement;
 using wendle::platform::OutputFile;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
 
 using namespace wendle;
 

@@ -9,6 +9,8 @@
 #include "update/DocumentReader.h"
 #include "update/DocumentScan.h"
 
+using wendle::database::OldPatchRecord;
+using wendle::database::PatchRecord;
 using wendle::platform::InputFile;
 using wendle::platform::writeFileBytes;
 

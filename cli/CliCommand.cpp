@@ -13,6 +13,9 @@
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
 
+using wendle::database::DbError;
+using wendle::database::PatchDatabase;
+using wendle::database::Settings;
 using wendle::platform::Error;
 
 namespace wendle::cli {

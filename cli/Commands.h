@@ -22,7 +22,7 @@ struct SearchOptions {
     browser::SearchFilter filter;
     bool old = false;
     bool reset = false;
-    Query query() const;
+    database::Query query() const;
 };
 SearchOptions parseSearchOptions(Args& args);
 // The choices of the filter menus, as a script names them; "All" last where it is one.

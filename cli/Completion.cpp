@@ -10,7 +10,10 @@
 
 using wendle::browser::currentTable;
 using wendle::browser::oldTable;
+using wendle::database::CardEntry;
+using wendle::database::Settings;
 using wendle::firmware::allCardsCaption;
+namespace table = wendle::database::table;
 
 namespace wendle::cli {
 namespace {

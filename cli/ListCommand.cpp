@@ -22,6 +22,7 @@
 #include "platform/ProtectedInputs.h"
 #include "platform/TextFile.h"
 
+using wendle::database::DataSource;
 using wendle::lists::collectPatchList;
 using wendle::lists::collectStatusList;
 using wendle::lists::DataSourceResult;

@@ -14,6 +14,8 @@ using wendle::browser::SearchFilter;
 using wendle::browser::statusIndex;
 using wendle::browser::StatusItem;
 using wendle::browser::statusItems;
+using wendle::database::Query;
+using wendle::database::SoftwareLevel;
 
 namespace wendle::cli {
 

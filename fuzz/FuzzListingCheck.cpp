@@ -15,6 +15,8 @@
 #include "lists/PatchListCheck.h"
 #include "platform/TextFile.h"
 
+using wendle::database::currentLevels;
+using wendle::database::SoftwareLevel;
 using wendle::lists::checkListing;
 using wendle::lists::CheckOptions;
 using wendle::lists::CheckOutcome;

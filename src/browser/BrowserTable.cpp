@@ -2,6 +2,10 @@
 
 #include "database/Schema.h"
 
+using wendle::database::currentLevels;
+using wendle::database::oldLevels;
+namespace table = wendle::database::table;
+
 namespace wendle::browser {
 
 int BrowserTable::levelIndex(const QString& caption) const {

@@ -12,7 +12,7 @@ namespace wendle::browser {
 // so the old patches window has no filters on them and looks the status up in FULL OUT.
 struct BrowserTable {
     QString table;
-    std::span<const SoftwareLevel> levels;
+    std::span<const database::SoftwareLevel> levels;
     bool statusFilters;     // Status, Recommended and Incorporated menus; the SCTY field
     bool keepOldLoadpatch;  // Loadpatch issues of the old levels ("2.1." …) are listed too
 

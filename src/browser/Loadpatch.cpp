@@ -2,6 +2,10 @@
 
 #include "database/Schema.h"
 
+using wendle::database::Query;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
 namespace wendle::browser {
 
 Query loadpatchQuery(const QString& patchNumber, const QString& issue) {

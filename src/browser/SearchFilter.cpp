@@ -7,6 +7,11 @@
 #include "database/Sqlite.h"
 #include "database/WildcardTokens.h"
 
+using wendle::database::Query;
+using wendle::database::replaceSearchToken;
+using wendle::database::SoftwareLevel;
+namespace field = wendle::database::field;
+
 namespace wendle::browser {
 namespace {
 

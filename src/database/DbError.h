@@ -2,7 +2,7 @@
 
 #include "platform/Error.h"
 
-namespace wendle {
+namespace wendle::database {
 
 // A failure of the storage engine or of the data layer: the number and the description
 // that the "ERROR #" box and the handlers' failure paths show.
@@ -32,4 +32,4 @@ constexpr int TableNotFound = 3078;    // no such table (or only a view of that 
 constexpr int InvalidName = 3125;      // not a valid table or field name
 }  // namespace dberr
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -8,7 +8,7 @@
 
 using wendle::platform::fromCp1252;
 
-namespace wendle {
+namespace wendle::database {
 namespace {
 
 constexpr size_t HeaderSize = 5;
@@ -261,4 +261,4 @@ std::optional<JetFrame> JetFrameReader::next() {
     return frame;
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

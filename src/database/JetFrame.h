@@ -9,7 +9,7 @@
 #include "database/JetFrameWriter.h"
 #include "platform/Error.h"
 
-namespace wendle {
+namespace wendle::database {
 
 // One frame as the program sees it (JetFrameWriter.h has the stream's rules): names and
 // values as text, a missing value or an empty text as a null QString.
@@ -45,4 +45,4 @@ private:
     qsizetype m_pos = 0;
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

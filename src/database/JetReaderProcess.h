@@ -10,7 +10,7 @@
 #include "database/JetFrame.h"
 #include "platform/Error.h"
 
-namespace wendle {
+namespace wendle::database {
 
 // Why the reader's stream ended early, in words that follow "the reader ": "stopped
 // (segmentation fault)", "did not finish within 12 seconds".
@@ -77,4 +77,4 @@ private:
     QByteArray m_errors;  // the first few lines of its standard error; the rest dropped
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -18,7 +18,7 @@ using wendle::platform::openFailure;
 using wendle::platform::quotedPath;
 using wendle::platform::transferFailure;
 
-namespace wendle {
+namespace wendle::database {
 namespace {
 
 constexpr int64_t ProgressEvery = 256;  // rows between progress calls
@@ -276,4 +276,4 @@ MdbImportResult importMdb(PatchDatabase& database, MdbSource& source, const QStr
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -10,7 +10,7 @@
 
 #include "platform/Error.h"
 
-namespace wendle {
+namespace wendle::database {
 
 class PatchDatabase;
 
@@ -82,4 +82,4 @@ private:
 MdbImportResult importMdb(PatchDatabase& database, MdbSource& source, const QStringList& tables,
                           const std::function<bool(const MdbProgress&)>& progress = {});
 
-}  // namespace wendle
+}  // namespace wendle::database

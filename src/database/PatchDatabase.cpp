@@ -29,7 +29,7 @@ using wendle::platform::ProtectedFile;
 using wendle::platform::quotedPath;
 using wendle::platform::specialFileKind;
 
-namespace wendle {
+namespace wendle::database {
 namespace {
 
 // The engine keeps these beside the database under its name; a list written over one of
@@ -476,7 +476,7 @@ int64_t PatchDatabase::rowCount(const QString& tableName) {
 }
 
 bool PatchDatabase::hasTable(const QString& tableName) {
-    return wendle::hasTable(*m_db, tableName);
+    return wendle::database::hasTable(*m_db, tableName);
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

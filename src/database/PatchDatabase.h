@@ -8,11 +8,12 @@
 
 #include "database/Sqlite.h"
 
-namespace wendle {
-
-namespace platform {
+namespace wendle::platform {
 class ProtectedFile;
-}  // namespace platform
+}  // namespace wendle::platform
+
+namespace wendle::database {
+
 class Settings;
 
 // The open patch database. No other process may use the file while any PatchDatabase of
@@ -82,4 +83,4 @@ private:
     QString m_path;
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -10,7 +10,7 @@
 
 using wendle::platform::specialFileKind;
 
-namespace wendle {
+namespace wendle::database {
 
 Settings::Settings(const QString& iniFile) : m_named(!iniFile.isEmpty()) {
     if (iniFile.isEmpty()) {
@@ -251,4 +251,4 @@ QString Settings::readFirmwareCards(std::vector<CardEntry>& cards) const {
     return QString();
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

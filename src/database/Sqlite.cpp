@@ -14,7 +14,7 @@
 
 using wendle::platform::quotedPath;
 
-namespace wendle {
+namespace wendle::database {
 
 namespace {
 
@@ -357,4 +357,4 @@ QString quoteIdentifiers(const QStringList& names) {
     return quoted.join(QStringLiteral(", "));
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -8,7 +8,7 @@
 
 using wendle::platform::fromCp1252;
 
-namespace wendle {
+namespace wendle::database {
 
 void RowValues::clear() {
     m_used = 0;
@@ -153,4 +153,4 @@ void oldFullOutValues(const OldPatchRecord& r, RowValues& row) {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -2,6 +2,8 @@
 
 #include "database/DataSource.h"
 
+using wendle::database::DataSource;
+
 namespace wendle::firmware {
 
 FirmwareModel::FirmwareModel(QObject* parent) : QAbstractTableModel(parent) {}

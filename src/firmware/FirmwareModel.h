@@ -5,7 +5,9 @@
 #include <vector>
 
 namespace wendle {
+namespace database {
 class DataSource;
+}  // namespace database
 }  // namespace wendle
 
 namespace wendle::firmware {
@@ -21,7 +23,7 @@ public:
 
     // Reads every row of the source's result and leaves its cursor on the first row. Throws
     // DbError when a row cannot be read; the model then keeps what it showed.
-    void load(DataSource& source);
+    void load(database::DataSource& source);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

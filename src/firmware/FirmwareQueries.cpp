@@ -4,6 +4,11 @@
 
 #include "database/Schema.h"
 
+using wendle::database::CardEntry;
+using wendle::database::Query;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
 namespace wendle::firmware {
 namespace {
 

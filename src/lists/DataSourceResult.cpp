@@ -5,6 +5,12 @@
 #include "database/Schema.h"
 #include "database/SoftwareLevel.h"
 
+using wendle::database::DataSource;
+using wendle::database::DbError;
+using wendle::database::SoftwareLevel;
+namespace dberr = wendle::database::dberr;
+namespace field = wendle::database::field;
+
 namespace wendle::lists {
 
 DataSourceResult::DataSourceResult(DataSource& source, ChosenLevel chosenLevel, RowStatus rowStatus)

@@ -7,8 +7,10 @@
 #include "lists/ListedResult.h"
 
 namespace wendle {
+namespace database {
 class DataSource;
 struct SoftwareLevel;
+}  // namespace database
 }  // namespace wendle
 
 namespace wendle::lists {
@@ -19,10 +21,11 @@ namespace wendle::lists {
 // (its window closed), the result reads as empty and refuses moves.
 class DataSourceResult : public ListedResult {
 public:
-    using ChosenLevel = std::function<const SoftwareLevel*()>;
+    using ChosenLevel = std::function<const database::SoftwareLevel*()>;
     using RowStatus = std::function<QString()>;
 
-    DataSourceResult(DataSource& source, ChosenLevel chosenLevel, RowStatus rowStatus = {});
+    DataSourceResult(database::DataSource& source, ChosenLevel chosenLevel,
+                     RowStatus rowStatus = {});
 
     bool atEnd() const override;
     void moveFirst() override;
@@ -35,9 +38,9 @@ public:
     QStringList fieldsRead(bool wholeRows) const;
 
 private:
-    DataSource& source() const;
+    database::DataSource& source() const;
 
-    QPointer<DataSource> m_source;
+    QPointer<database::DataSource> m_source;
     ChosenLevel m_chosenLevel;
     RowStatus m_rowStatus;
 };

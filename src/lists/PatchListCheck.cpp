@@ -10,6 +10,8 @@
 #include "platform/OutputFile.h"
 #include "platform/TextFile.h"
 
+using wendle::database::DbError;
+using wendle::database::SoftwareLevel;
 using wendle::platform::FileError;
 using wendle::platform::InputFile;
 using wendle::platform::OutputFile;

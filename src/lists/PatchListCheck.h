@@ -14,7 +14,9 @@ namespace platform {
 class FileError;
 class InputFile;
 }  // namespace platform
+namespace database {
 struct SoftwareLevel;
+}  // namespace database
 }  // namespace wendle
 
 namespace wendle::lists {
@@ -43,7 +45,7 @@ public:
     // The rows whose PATCH NUMBER is exactly this text, in the table's order.
     virtual std::vector<LookupRow> rows(const QString& patchNumber) = 0;
     // Rows with RECOMMENDED "R", STATUS "RELEASED" and "Y" in the level's column, in order.
-    virtual std::vector<RecommendedRow> recommended(const SoftwareLevel& level) = 0;
+    virtual std::vector<RecommendedRow> recommended(const database::SoftwareLevel& level) = 0;
 };
 
 // A patch line of a listing: positions 6, 9, 11 and 12 (1-based) hold blanks.
@@ -57,7 +59,7 @@ struct CheckOptions {
     QString supportEmail;  // named in the second header line
     QString reportPath;    // named in the third line: the fixed path as written (c:\patchlst.txt)
     // With a level, the report ends with the recommended patches the switch lacks.
-    const SoftwareLevel* level = nullptr;
+    const database::SoftwareLevel* level = nullptr;
 };
 
 // Lookup failures passed over before a check gives up.
@@ -121,7 +123,7 @@ private:
     void writeLine(const QString& text);
     void fail(const QString& message);
     void checkPatchLine(std::string_view line);
-    void listMissingRecommended(const SoftwareLevel& level);
+    void listMissingRecommended(const database::SoftwareLevel& level);
 
     PatchLookup& m_lookup;
     const CheckOptions& m_options;

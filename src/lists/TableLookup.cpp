@@ -7,6 +7,17 @@
 #include "database/SoftwareLevel.h"
 #include "database/Sqlite.h"
 
+using wendle::database::Database;
+using wendle::database::DbError;
+using wendle::database::Query;
+using wendle::database::quoteIdentifiers;
+using wendle::database::requireTable;
+using wendle::database::SoftwareLevel;
+using wendle::database::Statement;
+using wendle::database::Transaction;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
 namespace wendle::lists {
 namespace {
 

@@ -9,9 +9,11 @@
 #include "lists/PatchListCheck.h"
 
 namespace wendle {
+namespace database {
 class Database;
 class Statement;
 class Transaction;
+}  // namespace database
 }  // namespace wendle
 
 namespace wendle::lists {
@@ -25,21 +27,21 @@ class TableLookup : public PatchLookup {
 public:
     // Throws DbError naming the table and the field unless FULL OUT is a table with every
     // field the check reads, and with a level, every field the recommended list reads.
-    explicit TableLookup(Database& db, const SoftwareLevel* level = nullptr);
+    explicit TableLookup(database::Database& db, const database::SoftwareLevel* level = nullptr);
     ~TableLookup() override;
 
     std::vector<LookupRow> rows(const QString& patchNumber) override;
-    std::vector<RecommendedRow> recommended(const SoftwareLevel& level) override;
+    std::vector<RecommendedRow> recommended(const database::SoftwareLevel& level) override;
 
 private:
     void loadIndex();
 
-    Database& m_db;
+    database::Database& m_db;
     // (patch number written in digits, row id), by number and then in table order. Numbers
     // with other characters are never asked for by a listing and are found by a query.
     std::optional<std::vector<std::pair<int, int64_t>>> m_index;
-    std::unique_ptr<Transaction> m_read;
-    std::unique_ptr<Statement> m_rowById;
+    std::unique_ptr<database::Transaction> m_read;
+    std::unique_ptr<database::Statement> m_rowById;
 };
 
 }  // namespace wendle::lists

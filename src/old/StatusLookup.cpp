@@ -2,6 +2,10 @@
 
 #include "database/Schema.h"
 
+using wendle::database::Query;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
 namespace wendle::old {
 
 Query statusLookupQuery(const QString& patchNumber, const QString& patchClass,

@@ -1,5 +1,6 @@
 #include "switches/SharedLookup.h"
 
+using wendle::database::SoftwareLevel;
 using wendle::lists::LookupRow;
 using wendle::lists::RecommendedRow;
 

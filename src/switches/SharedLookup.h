@@ -14,7 +14,7 @@ class SharedLookup : public lists::PatchLookup {
 public:
     explicit SharedLookup(lists::PatchLookup& table) : m_table(table) {}
     std::vector<lists::LookupRow> rows(const QString& patchNumber) override;
-    std::vector<lists::RecommendedRow> recommended(const SoftwareLevel& level) override;
+    std::vector<lists::RecommendedRow> recommended(const database::SoftwareLevel& level) override;
 
 private:
     lists::PatchLookup& m_table;

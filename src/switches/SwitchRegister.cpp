@@ -14,6 +14,8 @@
 #include "update/ChangeSet.h"
 #include "update/PatchChangeTimes.h"
 
+using wendle::database::Database;
+using wendle::database::SoftwareLevel;
 using wendle::lists::CheckOptions;
 using wendle::lists::CheckOutcome;
 using wendle::lists::feedListing;

@@ -12,7 +12,9 @@
 
 namespace wendle {
 
+namespace database {
 class Database;
+}  // namespace database
 namespace lists {
 class TableLookup;
 }  // namespace lists
@@ -31,7 +33,7 @@ class SwitchRegister {
 public:
     // Throws DbError when FULL OUT lacks what the check reads, or the change set cannot be
     // read.
-    SwitchRegister(Database& db, const lists::CheckOptions& options);
+    SwitchRegister(database::Database& db, const lists::CheckOptions& options);
     ~SwitchRegister();
     SwitchRegister(const SwitchRegister&) = delete;
     SwitchRegister& operator=(const SwitchRegister&) = delete;

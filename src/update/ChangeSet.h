@@ -10,7 +10,9 @@
 #include <vector>
 
 namespace wendle {
+namespace database {
 class Database;
+}  // namespace database
 }  // namespace wendle
 
 // What an update changed in FULL OUT: the patch rows before and after, keyed by (PATCH NUMBER,
@@ -65,7 +67,7 @@ struct ChangeSet {
 };
 
 // The change set the last completed update stored; nothing when none is recorded.
-std::optional<ChangeSet> loadChangeSet(const Database& db);
+std::optional<ChangeSet> loadChangeSet(const database::Database& db);
 
 // The document date a summary record's description names, or a null text when it names none.
 QString documentDateOf(const QString& summaryDescription);

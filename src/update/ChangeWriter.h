@@ -7,7 +7,9 @@
 #include "update/ChangeSet.h"
 
 namespace wendle {
+namespace database {
 class Database;
+}  // namespace database
 }  // namespace wendle
 
 namespace wendle::update {
@@ -31,14 +33,14 @@ struct ChangeText {
 // caller's transaction.
 class ChangeWriter {
 public:
-    ChangeWriter(Database& db, const QString& previousDate, const QString& newDate);
+    ChangeWriter(database::Database& db, const QString& previousDate, const QString& newDate);
 
     void write(const ChangeText& change);
     const ChangeCounts& counts() const { return m_counts; }
 
 private:
-    TableWriter m_writer;
-    RowValues m_row;
+    database::TableWriter m_writer;
+    database::RowValues m_row;
     ChangeCounts m_counts;
 };
 

@@ -7,7 +7,9 @@
 #include <optional>
 
 namespace wendle {
+namespace database {
 class Database;
+}  // namespace database
 }  // namespace wendle
 
 namespace wendle::update {
@@ -17,7 +19,7 @@ namespace wendle::update {
 class PatchChangeTimes {
 public:
     // Throws DbError when the history cannot be read.
-    explicit PatchChangeTimes(const Database& db);
+    explicit PatchChangeTimes(const database::Database& db);
 
     // How many of a listing's patches changed after it.
     struct Count {

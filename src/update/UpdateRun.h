@@ -13,9 +13,11 @@
 #include "update/DocumentScan.h"
 
 namespace wendle {
+namespace database {
 class Database;
 class DbError;
 class Settings;
+}  // namespace database
 }  // namespace wendle
 
 namespace wendle::update {
@@ -34,7 +36,7 @@ public:
 // engine's description, code() its number.
 class UpdateFailed : public UpdateAborted {
 public:
-    UpdateFailed(const DbError& cause, const QString& database);
+    UpdateFailed(const database::DbError& cause, const QString& database);
     const QString& reason() const { return m_reason; }
 
 private:
@@ -87,7 +89,7 @@ struct UpdateOptions {
 QByteArray readPatchDocument(const QString& path);
 
 // The options as the settings give them. Throws BadSetting naming a setting that is not usable.
-UpdateOptions updateOptions(const Settings& settings);
+UpdateOptions updateOptions(const database::Settings& settings);
 
 // How many errors a run passes over before it gives up, in the window and on the command line.
 inline constexpr int kErrorsPassedOver = 5;
@@ -121,13 +123,13 @@ struct UpdateOutcome {
 // then the run stops at once. The whole document is read; one with more entries than
 // options.maxEntries is refused. Throws UpdateFailed, UpdateAborted, NoPatchEntries or
 // DocumentTooLarge.
-UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
-                             const UpdateCallbacks& callbacks);
+UpdateOutcome rebuildFullOut(database::Database& db, std::string_view document,
+                             const UpdateOptions& options, const UpdateCallbacks& callbacks);
 
 // The same for OLD FULL OUT from an old-levels document, without a change set (of the
 // options only the entry limit counts). A document without a date line imports nothing:
 // UpdateAborted, table untouched.
-UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
+UpdateOutcome rebuildOldFullOut(database::Database& db, std::string_view document,
                                 const UpdateOptions& options, const UpdateCallbacks& callbacks);
 
 // The message the old platform gave for a line read past the end of a file.

@@ -14,6 +14,7 @@
 #include "support/FirmwareRows.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using namespace wendle::firmware;
 using namespace wendle::test;
 

@@ -24,6 +24,7 @@
 #include "update/UpdateRun.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using namespace wendle::platform;
 using namespace wendle::lists;
 using namespace wendle::test;

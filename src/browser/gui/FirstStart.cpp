@@ -23,11 +23,18 @@
 #include "platform/gui/KeyboardAccess.h"
 #include "update/UpdateRun.h"
 
+using wendle::database::DbError;
+using wendle::database::importMdb;
+using wendle::database::MdbImportResult;
+using wendle::database::MdbProgress;
+using wendle::database::PatchDatabase;
+using wendle::database::Settings;
 using wendle::platform::BusyPointer;
 using wendle::platform::Dialogs;
 using wendle::platform::Error;
 using wendle::platform::kProgramTitle;
 using wendle::platform::nameControl;
+namespace table = wendle::database::table;
 
 namespace wendle::browser {
 namespace {

@@ -11,8 +11,10 @@ namespace wendle {
 namespace platform {
 class Dialogs;
 }  // namespace platform
+namespace database {
 class PatchDatabase;
 class Settings;
+}  // namespace database
 }  // namespace wendle
 
 namespace wendle::browser {
@@ -27,7 +29,7 @@ class FirstStart : public QDialog {
     Q_OBJECT
 
 public:
-    FirstStart(Settings& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    FirstStart(database::Settings& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
     void importDocument();
     void openDemoData();
@@ -47,15 +49,15 @@ protected:
 
 private:
     // Builds the database at DatabasePath with fill and accepts; on a failure shows why.
-    void build(const std::function<void(PatchDatabase&)>& fill);
+    void build(const std::function<void(database::PatchDatabase&)>& fill);
     void refuse(const QString& message);
 
-    Settings& m_settings;
+    database::Settings& m_settings;
     platform::Dialogs& m_dialogs;
 };
 
 // Before the main window opens: runs the first start when the DatabasePath file does not
 // exist. False when the user quit; true when there is a database to open.
-bool offerFirstStart(Settings& settings, platform::Dialogs& dialogs);
+bool offerFirstStart(database::Settings& settings, platform::Dialogs& dialogs);
 
 }  // namespace wendle::browser

@@ -22,10 +22,16 @@
 #include "platform/gui/LayoutFont.h"
 #include "platform/gui/TextBox.h"
 
+using wendle::database::DataSource;
+using wendle::database::DbError;
+using wendle::database::PatchDatabase;
+using wendle::database::Query;
+using wendle::database::Settings;
 using wendle::platform::Dialogs;
 using wendle::platform::nameControl;
 using wendle::platform::TextBox;
 using wendle::platform::useLayoutFont;
+namespace field = wendle::database::field;
 
 namespace wendle::browser {
 namespace {

@@ -14,7 +14,10 @@
 #include "platform/Dialogs.h"
 #include "platform/gui/TextBox.h"
 
+using wendle::database::DataSource;
+using wendle::database::DbError;
 using wendle::platform::BusyPointer;
+namespace field = wendle::database::field;
 
 namespace wendle::browser {
 namespace {

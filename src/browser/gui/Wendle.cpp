@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/gui/RaiseOrOpen.h"
 
+using wendle::database::Settings;
 using wendle::firmware::frmFirmware;
 using wendle::help::frmhelp;
 using wendle::help::showAbout;

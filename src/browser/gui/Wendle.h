@@ -10,8 +10,10 @@
 #include "platform/gui/WindowOwner.h"
 
 namespace wendle {
+namespace database {
 class PatchDatabase;
 class Settings;
+}  // namespace database
 namespace platform {
 class TextBox;
 class frmBlank;
@@ -21,7 +23,9 @@ class frmPatchList;
 }  // namespace lists
 class SwitchesWindow;
 class WhatChangedWindow;
+namespace database {
 struct SoftwareLevel;
+}  // namespace database
 }  // namespace wendle
 
 namespace wendle::browser {
@@ -34,7 +38,7 @@ class Wendle : public PatchBrowser, public platform::WindowOwner {
     Q_OBJECT
 
 public:
-    Wendle(Settings& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    Wendle(database::Settings& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~Wendle() override;
 
     // Opens the database and prepares the first screen; shows the window and arms the
@@ -69,13 +73,13 @@ public:
     // way to open it: it opens the window over `owner`, adopted by it, or returns null where
     // it could not (having said why). Without one, Old Patches opens nothing.
     using OldPatchesOpener = std::function<PatchBrowser*(
-        platform::WindowOwner& owner, Settings& settings, platform::Dialogs& dialogs)>;
+        platform::WindowOwner& owner, database::Settings& settings, platform::Dialogs& dialogs)>;
     void setOldPatchesOpener(OldPatchesOpener open) { m_openOldPatches = std::move(open); }
     // The old patches window while it is open.
     PatchBrowser* oldWendle() const;
 
     // The owner of every other window: they close with this one, in the order adopted.
-    PatchDatabase* database() const override { return PatchBrowser::database(); }
+    database::PatchDatabase* database() const override { return PatchBrowser::database(); }
     QWidget& ownerWindow() override { return *this; }
     void adopt(QWidget* window) override;
 
@@ -85,9 +89,9 @@ protected:
 private:
     void buildMenus();
     void rowLookups() override;
-    void checkPatchList(QAction* item, const SoftwareLevel* level);
+    void checkPatchList(QAction* item, const database::SoftwareLevel* level);
 
-    Settings& m_settings;
+    database::Settings& m_settings;
     std::vector<QPointer<QWidget>> m_adopted;
     OldPatchesOpener m_openOldPatches;
     QPointer<PatchBrowser> m_oldWendle;
@@ -99,7 +103,8 @@ private:
 
 public:
     // Controls, named as the window has always named them (also their objectName).
-    DataSource* Data2 = nullptr;  // the Loadpatch lookup of the shown patch (Data1: the result)
+    database::DataSource* Data2 =
+        nullptr;  // the Loadpatch lookup of the shown patch (Data1: the result)
     // The update's steps, hidden buttons on the old form; never shown.
     QPushButton* cmdtest0 = nullptr;
     QPushButton* cmdtest1 = nullptr;

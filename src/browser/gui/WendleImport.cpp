@@ -5,6 +5,10 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 
+using wendle::database::importMdb;
+using wendle::database::MdbImportError;
+using wendle::database::MdbImportResult;
+using wendle::database::MdbProgress;
 using wendle::platform::BusyPointer;
 using wendle::platform::Dialogs;
 

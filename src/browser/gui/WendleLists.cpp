@@ -20,6 +20,8 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/frmBlank.h"
 
+using wendle::database::DbError;
+using wendle::database::SoftwareLevel;
 using wendle::lists::checkListingFile;
 using wendle::lists::CheckOptions;
 using wendle::lists::CheckOutcome;

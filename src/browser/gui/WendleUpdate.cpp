@@ -13,11 +13,14 @@
 #include "update/UpdateRun.h"
 #include "update/gui/WhatChangedWindow.h"
 
+using wendle::database::DataSource;
+using wendle::database::DbError;
 using wendle::platform::BusyPointer;
 using wendle::platform::Dialogs;
 using wendle::platform::FileError;
 using wendle::platform::isOpen;
 using wendle::platform::mapFixedPath;
+namespace dberr = wendle::database::dberr;
 namespace fileerr = wendle::platform::fileerr;
 namespace fixedpath = wendle::platform::fixedpath;
 

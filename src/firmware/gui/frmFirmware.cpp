@@ -20,6 +20,11 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/WindowOwner.h"
 
+using wendle::database::DataSource;
+using wendle::database::DbError;
+using wendle::database::PatchDatabase;
+using wendle::database::Query;
+using wendle::database::Settings;
 using wendle::platform::closesOnEscape;
 using wendle::platform::Dialogs;
 using wendle::platform::nameControl;

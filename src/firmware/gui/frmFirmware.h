@@ -10,12 +10,16 @@ class QAction;
 class QTableView;
 
 namespace wendle {
+namespace database {
 class DataSource;
+}  // namespace database
 namespace platform {
 class Dialogs;
 }  // namespace platform
+namespace database {
 class PatchDatabase;
 struct Query;
+}  // namespace database
 namespace platform {
 class WindowOwner;
 }  // namespace platform
@@ -31,14 +35,14 @@ class frmFirmware : public QMainWindow {
     Q_OBJECT
 
 public:
-    frmFirmware(PatchDatabase& db, const Settings& settings, platform::Dialogs& dialogs,
-                QWidget* parent = nullptr);
+    frmFirmware(database::PatchDatabase& db, const database::Settings& settings,
+                platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~frmFirmware() override;
 
     // The main window's "Fir&mware": loads and shows the firmware window over the main
     // window, adopted by it, or brings the open one forward. Null when the table cannot be
     // read (the box saying so has been shown).
-    static frmFirmware* showFrom(platform::WindowOwner& main, const Settings& settings,
+    static frmFirmware* showFrom(platform::WindowOwner& main, const database::Settings& settings,
                                  platform::Dialogs& dialogs);
 
     // Takes the opener's place and size, lists the whole table and sets the column widths.
@@ -53,7 +57,7 @@ public:
     // The width every column starts with, before SetColWidth (1/1440 inch).
     static constexpr int kInitialColumnWidth = 975;
 
-    DataSource* Data1 = nullptr;
+    database::DataSource* Data1 = nullptr;
     QTableView* grdFirmware = nullptr;
     QAction* mnuExit = nullptr;
     std::array<QAction*, 17> mnuCards{};  // the 16 entries, then "ALL"
@@ -64,13 +68,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool runQuery(const Query& query);
+    bool runQuery(const database::Query& query);
     int neededWidth(int column) const;
     void placeGrid();
 
-    PatchDatabase& m_db;
+    database::PatchDatabase& m_db;
     platform::Dialogs& m_dialogs;
-    std::vector<CardEntry> m_cards;
+    std::vector<database::CardEntry> m_cards;
     FirmwareModel* m_model = nullptr;
 };
 

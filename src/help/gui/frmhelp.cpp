@@ -4,6 +4,7 @@
 #include "help/HelpText.h"
 #include "platform/Dialogs.h"
 
+using wendle::database::Settings;
 using wendle::platform::Dialogs;
 using wendle::platform::WindowOwner;
 

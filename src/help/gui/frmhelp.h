@@ -6,7 +6,9 @@ namespace wendle {
 namespace platform {
 class Dialogs;
 }  // namespace platform
+namespace database {
 class Settings;
+}  // namespace database
 }  // namespace wendle
 
 namespace wendle::help {
@@ -22,7 +24,7 @@ public:
 };
 
 // The main window's "&Support" and "&About" boxes.
-void showSupport(platform::Dialogs& dialogs, const Settings& settings);
-void showAbout(platform::Dialogs& dialogs, const Settings& settings);
+void showSupport(platform::Dialogs& dialogs, const database::Settings& settings);
+void showAbout(platform::Dialogs& dialogs, const database::Settings& settings);
 
 }  // namespace wendle::help

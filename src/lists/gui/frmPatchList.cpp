@@ -16,6 +16,7 @@
 #include "platform/gui/SecondaryWindow.h"
 #include "platform/gui/TextBox.h"
 
+using wendle::database::DbError;
 using wendle::platform::Dialogs;
 using wendle::platform::FileError;
 using wendle::platform::makeSecondaryWindow;

@@ -9,6 +9,8 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 
+using wendle::database::DbError;
+using wendle::database::SoftwareLevel;
 using wendle::lists::DataSourceResult;
 using wendle::lists::frmPatchList;
 using wendle::lists::ListedResult;

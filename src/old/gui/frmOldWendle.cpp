@@ -23,12 +23,15 @@
 using wendle::browser::loadpatchQuery;
 using wendle::browser::oldTable;
 using wendle::browser::PatchBrowser;
+using wendle::database::DbError;
+using wendle::database::Settings;
 using wendle::help::frmOldHelp;
 using wendle::platform::BusyPointer;
 using wendle::platform::closesOnEscape;
 using wendle::platform::Dialogs;
 using wendle::platform::raiseOrOpen;
 using wendle::platform::WindowOwner;
+namespace field = wendle::database::field;
 
 namespace wendle::old {
 QString oldWindowCaption() {

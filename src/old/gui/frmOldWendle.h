@@ -3,7 +3,9 @@
 #include "browser/gui/PatchBrowser.h"
 
 namespace wendle {
+namespace database {
 class Settings;
+}  // namespace database
 namespace platform {
 class WindowOwner;
 }  // namespace platform
@@ -21,12 +23,13 @@ class frmOldWendle : public browser::PatchBrowser {
     Q_OBJECT
 
 public:
-    frmOldWendle(platform::WindowOwner& main, Settings& settings, platform::Dialogs& dialogs);
+    frmOldWendle(platform::WindowOwner& main, database::Settings& settings,
+                 platform::Dialogs& dialogs);
     ~frmOldWendle() override;
 
     // The main window's "&Old Patches": opens a loaded window over `main`, adopted by it, or
     // returns null where the load failed (the box saying why has been shown).
-    static frmOldWendle* openFrom(platform::WindowOwner& main, Settings& settings,
+    static frmOldWendle* openFrom(platform::WindowOwner& main, database::Settings& settings,
                                   platform::Dialogs& dialogs);
 
     // Takes the main window's place and size, opens the database in its own right, shows
@@ -43,8 +46,8 @@ public:
 
     // Controls, named as the window has always named them (also their objectName).
     // Data1 (PatchBrowser) holds the old patches; these two serve the lookups.
-    DataSource* Data2 = nullptr;  // the status lookup in FULL OUT
-    DataSource* Data3 = nullptr;  // the Loadpatch lookup
+    database::DataSource* Data2 = nullptr;  // the status lookup in FULL OUT
+    database::DataSource* Data3 = nullptr;  // the Loadpatch lookup
     QAction* mnuExit = nullptr;
     QAction* mnuLatestPatches = nullptr;
     QAction* mnuDisplay = nullptr;
@@ -60,7 +63,7 @@ private:
     void showPatchList();
 
     platform::WindowOwner& m_main;
-    Settings& m_settings;
+    database::Settings& m_settings;
     QPointer<frmOldPatchList> m_patchList;
 };
 

@@ -3,7 +3,9 @@
 class QWidget;
 
 namespace wendle {
+namespace database {
 class PatchDatabase;
+}  // namespace database
 }  // namespace wendle
 
 namespace wendle::platform {
@@ -14,7 +16,7 @@ namespace wendle::platform {
 class WindowOwner {
 public:
     // The database the owner holds open; null before it has been opened.
-    virtual PatchDatabase* database() const = 0;
+    virtual database::PatchDatabase* database() const = 0;
     // The owner as a window: the parent of what it opens, and where that opens.
     virtual QWidget& ownerWindow() = 0;
     // The window closes when the owner closes, after those adopted before it.

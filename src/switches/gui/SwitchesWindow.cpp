@@ -38,6 +38,9 @@
 #include "switches/SwitchRegister.h"
 #include "switches/SwitchesModel.h"
 
+using wendle::database::DbError;
+using wendle::database::PatchDatabase;
+using wendle::database::Settings;
 using wendle::lists::CheckOptions;
 using wendle::platform::Dialogs;
 using wendle::platform::FileError;

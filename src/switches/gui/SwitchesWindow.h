@@ -18,8 +18,10 @@ namespace wendle {
 namespace platform {
 class Dialogs;
 }  // namespace platform
+namespace database {
 class PatchDatabase;
 class Settings;
+}  // namespace database
 namespace platform {
 class frmBlank;
 }  // namespace platform
@@ -37,8 +39,8 @@ class SwitchesWindow : public QMainWindow {
 
 public:
     // Takes the owner's position and size; closes when the owner goes away.
-    SwitchesWindow(PatchDatabase& db, Settings& settings, platform::Dialogs& dialogs,
-                   QWidget* owner);
+    SwitchesWindow(database::PatchDatabase& db, database::Settings& settings,
+                   platform::Dialogs& dialogs, QWidget* owner);
     ~SwitchesWindow() override;
 
     // Every row again, from the folder and the table as they are now.
@@ -99,8 +101,8 @@ private:
     void watch();
     void setFolder(const QString& folder);
 
-    PatchDatabase& m_db;
-    Settings& m_settings;
+    database::PatchDatabase& m_db;
+    database::Settings& m_settings;
     platform::Dialogs& m_dialogs;
     switches::SwitchesModel* m_model = nullptr;
     QSortFilterProxyModel* m_sorted = nullptr;

@@ -26,6 +26,8 @@
 #include "platform/gui/TextBox.h"
 #include "update/ChangeReport.h"
 
+using wendle::database::DbError;
+using wendle::database::PatchDatabase;
 using wendle::platform::BusyPointer;
 using wendle::platform::Dialogs;
 using wendle::platform::makeSecondaryWindow;

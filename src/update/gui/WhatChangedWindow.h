@@ -21,7 +21,9 @@ namespace wendle {
 namespace platform {
 class Dialogs;
 }  // namespace platform
+namespace database {
 class PatchDatabase;
+}  // namespace database
 namespace platform {
 class TextBox;
 }  // namespace platform
@@ -34,7 +36,7 @@ class WhatChangedWindow : public QMainWindow {
 
 public:
     // Takes the owner's position and size; closes when the owner goes away.
-    WhatChangedWindow(PatchDatabase& db, platform::Dialogs& dialogs, QWidget* owner);
+    WhatChangedWindow(database::PatchDatabase& db, platform::Dialogs& dialogs, QWidget* owner);
 
     // The updates again, as the database holds them now; the newest is shown. False when they
     // cannot be read (said in a message box).
@@ -64,7 +66,7 @@ private:
     void fillChart();
     bool read(const std::function<void()>& reading);
 
-    PatchDatabase& m_db;
+    database::PatchDatabase& m_db;
     platform::Dialogs& m_dialogs;
     std::vector<update::RecordedUpdate> m_updates;
 };
