@@ -4,11 +4,9 @@
 #include <QString>
 #include <string_view>
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class PatchDatabase;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::bench {
 

@@ -4,13 +4,11 @@
 #include <QStringList>
 #include <iosfwd>
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class Database;
 class Statement;
 struct Query;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::cli {
 

@@ -2,11 +2,9 @@
 
 #include <QString>
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class PatchDatabase;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::demo {
 

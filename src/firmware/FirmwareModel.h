@@ -4,11 +4,9 @@
 #include <QStringList>
 #include <vector>
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class DataSource;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::firmware {
 

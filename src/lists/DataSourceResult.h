@@ -6,12 +6,10 @@
 
 #include "lists/ListedResult.h"
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class DataSource;
 struct SoftwareLevel;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::lists {
 

@@ -9,15 +9,13 @@
 #include <string_view>
 #include <vector>
 
-namespace wendle {
-namespace platform {
+namespace wendle::platform {
 class FileError;
 class InputFile;
-}  // namespace platform
-namespace database {
+}  // namespace wendle::platform
+namespace wendle::database {
 struct SoftwareLevel;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::lists {
 

@@ -8,13 +8,11 @@
 
 #include "lists/PatchListCheck.h"
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class Database;
 class Statement;
 class Transaction;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::lists {
 

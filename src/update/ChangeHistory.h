@@ -9,12 +9,10 @@
 
 #include "update/ChangeSet.h"
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class Database;
 class Statement;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 // Every recorded update of FULL OUT: UPDATE HISTORY holds one row per update (its number, both
 // document dates, when it was made and its five counts), CHANGE HISTORY the changes of each,

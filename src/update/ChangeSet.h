@@ -9,11 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class Database;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 // What an update changed in FULL OUT: the patch rows before and after, keyed by (PATCH NUMBER,
 // ISSUE). Rows without a patch number, the summary record among them, take no part.

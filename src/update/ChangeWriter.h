@@ -6,11 +6,9 @@
 #include "database/TableWriter.h"
 #include "update/ChangeSet.h"
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class Database;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::update {
 

@@ -12,11 +12,9 @@
 // bytes of one line without its ending. Columns are 1-based byte positions; a field beyond
 // the end of a line is empty or shortened. Fields are sliced from the bytes first and decoded
 // afterwards; trimming removes spaces only. Nothing here validates or fails.
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class RowValues;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::update {
 

@@ -6,11 +6,9 @@
 #include <QStringList>
 #include <optional>
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class Database;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::update {
 

@@ -12,13 +12,11 @@
 #include "update/ChangeSet.h"
 #include "update/DocumentScan.h"
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class Database;
 class DbError;
 class Settings;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::update {
 

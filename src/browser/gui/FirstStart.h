@@ -7,15 +7,13 @@ class QCommandLinkButton;
 class QLabel;
 class QPushButton;
 
-namespace wendle {
-namespace platform {
+namespace wendle::platform {
 class Dialogs;
-}  // namespace platform
-namespace database {
+}  // namespace wendle::platform
+namespace wendle::database {
 class PatchDatabase;
 class Settings;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::browser {
 

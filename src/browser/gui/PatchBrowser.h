@@ -15,22 +15,16 @@ class QMenu;
 class QPushButton;
 class QTimer;
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class DataSource;
 class DbError;
-}  // namespace database
-namespace platform {
-class Dialogs;
-}  // namespace platform
-namespace database {
 class PatchDatabase;
 class Settings;
-}  // namespace database
-namespace platform {
+}  // namespace wendle::database
+namespace wendle::platform {
+class Dialogs;
 class TextBox;
-}  // namespace platform
-}  // namespace wendle
+}  // namespace wendle::platform
 
 namespace wendle::browser {
 

@@ -9,24 +9,24 @@
 #include "platform/Dialogs.h"
 #include "platform/gui/WindowOwner.h"
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class PatchDatabase;
 class Settings;
-}  // namespace database
-namespace platform {
+struct SoftwareLevel;
+}  // namespace wendle::database
+namespace wendle::platform {
 class TextBox;
 class frmBlank;
-}  // namespace platform
-namespace lists {
+}  // namespace wendle::platform
+namespace wendle::lists {
 class frmPatchList;
-}  // namespace lists
+}  // namespace wendle::lists
+namespace wendle::switches {
 class SwitchesWindow;
+}  // namespace wendle::switches
+namespace wendle::update {
 class WhatChangedWindow;
-namespace database {
-struct SoftwareLevel;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::update
 
 namespace wendle::browser {
 
@@ -98,8 +98,8 @@ private:
     qint16 m_errorCount = 0;
     QPointer<lists::frmPatchList> m_patchList;
     QPointer<platform::frmBlank> m_report;
-    QPointer<SwitchesWindow> m_switches;
-    QPointer<WhatChangedWindow> m_whatChanged;
+    QPointer<switches::SwitchesWindow> m_switches;
+    QPointer<update::WhatChangedWindow> m_whatChanged;
 
 public:
     // Controls, named as the window has always named them (also their objectName).

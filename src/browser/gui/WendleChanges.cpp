@@ -4,6 +4,8 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "update/gui/WhatChangedWindow.h"
 
+using wendle::update::WhatChangedWindow;
+
 using wendle::platform::raiseOrOpen;
 
 namespace wendle::browser {

@@ -3,6 +3,8 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "switches/gui/SwitchesWindow.h"
 
+using wendle::switches::SwitchesWindow;
+
 using wendle::platform::raiseOrOpen;
 
 namespace wendle::browser {

@@ -9,21 +9,15 @@
 class QAction;
 class QTableView;
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class DataSource;
-}  // namespace database
-namespace platform {
-class Dialogs;
-}  // namespace platform
-namespace database {
 class PatchDatabase;
 struct Query;
-}  // namespace database
-namespace platform {
+}  // namespace wendle::database
+namespace wendle::platform {
+class Dialogs;
 class WindowOwner;
-}  // namespace platform
-}  // namespace wendle
+}  // namespace wendle::platform
 
 namespace wendle::firmware {
 

@@ -8,11 +8,9 @@
 
 class QAction;
 
-namespace wendle {
-namespace platform {
+namespace wendle::platform {
 class TextBox;
-}  // namespace platform
-}  // namespace wendle
+}  // namespace wendle::platform
 
 namespace wendle::help {
 

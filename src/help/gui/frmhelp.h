@@ -2,14 +2,12 @@
 
 #include "help/gui/HelpWindow.h"
 
-namespace wendle {
-namespace platform {
+namespace wendle::platform {
 class Dialogs;
-}  // namespace platform
-namespace database {
+}  // namespace wendle::platform
+namespace wendle::database {
 class Settings;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::help {
 

@@ -11,12 +11,10 @@ class QAction;
 class QLabel;
 class QMenu;
 
-namespace wendle {
-namespace platform {
+namespace wendle::platform {
 class Dialogs;
 class TextBox;
-}  // namespace platform
-}  // namespace wendle
+}  // namespace wendle::platform
 
 namespace wendle::lists {
 

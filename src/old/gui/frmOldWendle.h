@@ -2,14 +2,12 @@
 
 #include "browser/gui/PatchBrowser.h"
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class Settings;
-}  // namespace database
-namespace platform {
+}  // namespace wendle::database
+namespace wendle::platform {
 class WindowOwner;
-}  // namespace platform
-}  // namespace wendle
+}  // namespace wendle::platform
 
 namespace wendle::old {
 

@@ -2,11 +2,9 @@
 
 class QWidget;
 
-namespace wendle {
-namespace database {
+namespace wendle::database {
 class PatchDatabase;
-}  // namespace database
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::platform {
 

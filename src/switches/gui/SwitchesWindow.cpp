@@ -53,9 +53,7 @@ using wendle::platform::withAccessKey;
 using wendle::platform::writeFileBytes;
 namespace fixedpath = wendle::platform::fixedpath;
 
-namespace wendle {
-
-using namespace switches;
+namespace wendle::switches {
 
 namespace {
 
@@ -641,4 +639,4 @@ void SwitchesWindow::setFolder(const QString& folder) {
     refresh();
 }
 
-}  // namespace wendle
+}  // namespace wendle::switches

@@ -13,22 +13,19 @@ class QLabel;
 class QSortFilterProxyModel;
 class QTableView;
 
-namespace wendle {
-
-namespace platform {
+namespace wendle::platform {
 class Dialogs;
-}  // namespace platform
-namespace database {
+class frmBlank;
+}  // namespace wendle::platform
+namespace wendle::database {
 class PatchDatabase;
 class Settings;
-}  // namespace database
-namespace platform {
-class frmBlank;
-}  // namespace platform
-namespace switches {
+}  // namespace wendle::database
+
+namespace wendle::switches {
+
 class SwitchRegister;
 class SwitchesModel;
-}  // namespace switches
 
 // The register of switches: one row per listing of the SwitchListingsFolder, switches that
 // need attention first. It watches the folder and the database file, so a listing saved or
@@ -87,7 +84,7 @@ private:
     // Reads what went stale once the changes settle (after the work under way, if any).
     void markStale(Stale what);
     // Runs work with a register, or shows why none can be made; false when it could not run.
-    bool withRegister(const std::function<bool(switches::SwitchRegister&)>& work);
+    bool withRegister(const std::function<bool(SwitchRegister&)>& work);
     // Lays the table out again and says what the folder holds.
     void showRows();
     // The listing of the current row; none when no row is current.
@@ -104,7 +101,7 @@ private:
     database::PatchDatabase& m_db;
     database::Settings& m_settings;
     platform::Dialogs& m_dialogs;
-    switches::SwitchesModel* m_model = nullptr;
+    SwitchesModel* m_model = nullptr;
     QSortFilterProxyModel* m_sorted = nullptr;
     // The listing current before the model's rows were replaced, to make current again.
     std::optional<QString> m_currentBefore;
@@ -118,4 +115,4 @@ private:
     QString m_reportName;
 };
 
-}  // namespace wendle
+}  // namespace wendle::switches

@@ -16,17 +16,15 @@ class QTableWidget;
 
 class QChartView;
 
-namespace wendle {
-
-namespace platform {
+namespace wendle::platform {
 class Dialogs;
-}  // namespace platform
-namespace database {
-class PatchDatabase;
-}  // namespace database
-namespace platform {
 class TextBox;
-}  // namespace platform
+}  // namespace wendle::platform
+namespace wendle::database {
+class PatchDatabase;
+}  // namespace wendle::database
+
+namespace wendle::update {
 
 // What the recorded updates changed: a list of them with their dates and counts (newest
 // first), a chart of the counts per update, and the change report of the update chosen in the
@@ -46,7 +44,7 @@ public:
     // The report of every update made on or after the start of the day.
     void showSince(const QDate& day);
 
-    const std::vector<update::RecordedUpdate>& updates() const { return m_updates; }
+    const std::vector<RecordedUpdate>& updates() const { return m_updates; }
 
     QTableWidget* grdUpdates = nullptr;
     QChartView* chtCounts = nullptr;
@@ -68,7 +66,7 @@ private:
 
     database::PatchDatabase& m_db;
     platform::Dialogs& m_dialogs;
-    std::vector<update::RecordedUpdate> m_updates;
+    std::vector<RecordedUpdate> m_updates;
 };
 
-}  // namespace wendle
+}  // namespace wendle::update
