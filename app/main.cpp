@@ -42,7 +42,7 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    wendle::switchOffCoreDumps();
+    wendle::platform::switchOffCoreDumps();
     // Answered before Qt starts, so they work where no display is.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -61,13 +61,13 @@ int main(int argc, char** argv) {
     // Desktops match the running windows to the launcher by this name.
     QApplication::setDesktopFileName(QStringLiteral(WENDLE_APP_ID));
     QApplication::setWindowIcon(applicationIcon());
-    wendle::Settings settings;
-    wendle::QtDialogs dialogs;
-    if (!wendle::offerFirstStart(settings, dialogs)) {
+    wendle::database::Settings settings;
+    wendle::platform::QtDialogs dialogs;
+    if (!wendle::browser::offerFirstStart(settings, dialogs)) {
         return 0;  // the user quit the first start
     }
-    wendle::Wendle window(settings, dialogs);
-    window.setOldPatchesOpener(&wendle::frmOldWendle::openFrom);
+    wendle::browser::Wendle window(settings, dialogs);
+    window.setOldPatchesOpener(&wendle::old::frmOldWendle::openFrom);
     if (!window.load()) {
         return 1;  // the "ERROR #" box has been shown
     }

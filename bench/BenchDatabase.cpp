@@ -7,6 +7,8 @@
 #include "demo/DemoData.h"
 #include "update/UpdateRun.h"
 
+using wendle::database::PatchDatabase;
+
 namespace wendle::bench {
 
 const QByteArray& document() {

@@ -4,9 +4,9 @@
 #include <QString>
 #include <string_view>
 
-namespace wendle {
+namespace wendle::database {
 class PatchDatabase;
-}
+}  // namespace wendle::database
 
 namespace wendle::bench {
 
@@ -20,7 +20,7 @@ inline std::string_view bytes(const QByteArray& d) {
 }
 
 // One encrypted database holding FULL OUT rebuilt from document(), made once per run.
-PatchDatabase& filledDatabase();
+database::PatchDatabase& filledDatabase();
 // The same table in a file of its own that this process has closed again, for benchmarks
 // that start wendle-cli (which opens the file exclusively).
 QString closedDatabasePath();

@@ -22,6 +22,12 @@
 #include "platform/OutputFile.h"
 #include "platform/TextFile.h"
 
+using wendle::database::quoteIdentifier;
+using wendle::database::Statement;
+using wendle::platform::OutputFile;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
 using namespace wendle;
 
 namespace {

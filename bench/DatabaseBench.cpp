@@ -16,6 +16,26 @@
 #include "update/DocumentScan.h"
 #include "update/UpdateRun.h"
 
+using wendle::browser::SearchFilter;
+using wendle::database::containsPattern;
+using wendle::database::Database;
+using wendle::database::DataSource;
+using wendle::database::fullOutFields;
+using wendle::database::fullOutValues;
+using wendle::database::JetPattern;
+using wendle::database::likeCondition;
+using wendle::database::PatchDatabase;
+using wendle::database::PatchRecord;
+using wendle::database::Query;
+using wendle::database::quoteIdentifier;
+using wendle::database::quoteIdentifiers;
+using wendle::database::Statement;
+using wendle::database::TableWriter;
+using wendle::database::Transaction;
+using wendle::old::statusLookupQuery;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
 using namespace wendle;
 
 namespace {

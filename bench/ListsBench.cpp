@@ -17,6 +17,25 @@
 #include "lists/TableLookup.h"
 #include "platform/TextFile.h"
 
+using wendle::browser::SearchFilter;
+using wendle::database::Database;
+using wendle::database::DataSource;
+using wendle::database::quoteIdentifier;
+using wendle::database::Statement;
+using wendle::lists::checkListing;
+using wendle::lists::CheckOptions;
+using wendle::lists::CheckOutcome;
+using wendle::lists::collectStatusList;
+using wendle::lists::DataSourceResult;
+using wendle::lists::fillPage;
+using wendle::lists::kFirstPageNote;
+using wendle::lists::listFileBytes;
+using wendle::lists::RepeatRule;
+using wendle::lists::TableLookup;
+using wendle::platform::writeFileBytes;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
 using namespace wendle;
 
 namespace {

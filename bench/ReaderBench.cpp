@@ -9,6 +9,11 @@
 #include "update/DocumentReader.h"
 #include "update/DocumentScan.h"
 
+using wendle::database::OldPatchRecord;
+using wendle::database::PatchRecord;
+using wendle::platform::InputFile;
+using wendle::platform::writeFileBytes;
+
 using namespace wendle;
 
 namespace {

@@ -18,6 +18,15 @@
 #include "platform/TextFile.h"
 #include "switches/SwitchRegister.h"
 
+using wendle::database::Database;
+using wendle::database::quoteIdentifier;
+using wendle::database::Statement;
+using wendle::lists::CheckOptions;
+using wendle::platform::writeFileBytes;
+namespace field = wendle::database::field;
+namespace fixedpath = wendle::platform::fixedpath;
+namespace table = wendle::database::table;
+
 using namespace wendle;
 
 namespace {

@@ -7,6 +7,10 @@
 #include "update/ChangeReport.h"
 #include "update/ChangeSet.h"
 
+using wendle::database::Statement;
+using wendle::database::updateHistoryFields;
+namespace table = wendle::database::table;
+
 namespace wendle::cli {
 namespace {
 

@@ -23,6 +23,22 @@
 #include "platform/ProtectedInputs.h"
 #include "platform/TextFile.h"
 
+using wendle::browser::BrowserTable;
+using wendle::browser::currentTable;
+using wendle::lists::CheckOptions;
+using wendle::lists::CheckOutcome;
+using wendle::lists::feedListing;
+using wendle::lists::listingBeingChecked;
+using wendle::lists::ListingCheck;
+using wendle::lists::PatchLookup;
+using wendle::lists::ReportSink;
+using wendle::lists::runListingCheck;
+using wendle::lists::TableLookup;
+using wendle::platform::InputFile;
+using wendle::platform::OutputFile;
+using wendle::platform::ProtectedInputs;
+namespace fixedpath = wendle::platform::fixedpath;
+
 namespace wendle::cli {
 namespace {
 

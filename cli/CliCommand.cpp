@@ -13,6 +13,11 @@
 #include "database/PatchDatabase.h"
 #include "database/Settings.h"
 
+using wendle::database::DbError;
+using wendle::database::PatchDatabase;
+using wendle::database::Settings;
+using wendle::platform::Error;
+
 namespace wendle::cli {
 
 std::unique_ptr<PatchDatabase> Context::openDatabase() const {

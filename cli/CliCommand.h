@@ -11,15 +11,17 @@
 
 namespace wendle {
 
+namespace database {
 class PatchDatabase;
 class Settings;
+}  // namespace database
 
 namespace cli {
 
 // A failure the user caused or can mend; printed as "wendle-cli: " and the message, exit 2.
-class CliError : public Error {
+class CliError : public platform::Error {
 public:
-    explicit CliError(const QString& message) : Error(message) {}
+    explicit CliError(const QString& message) : platform::Error(message) {}
 };
 
 // What every command gets: the parsed global options and the streams to read and write.
@@ -28,11 +30,11 @@ struct Context {
     std::ostream& err;
     QString dbPath;    // --db, or the DatabasePath setting
     QString password;  // WENDLE_DB_PASSWORD, or the DatabasePassword setting
-    const Settings& settings;
+    const database::Settings& settings;
     bool errIsTerminal = false;
     std::istream* in = nullptr;  // standard input, for an operand "-"
 
-    std::unique_ptr<PatchDatabase> openDatabase() const;
+    std::unique_ptr<database::PatchDatabase> openDatabase() const;
 };
 
 // What an option's value, or a command's operand, is: for the shell completion.

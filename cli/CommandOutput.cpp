@@ -4,6 +4,8 @@
 
 #include "platform/TextFile.h"
 
+using wendle::platform::writeFileBytes;
+
 namespace wendle::cli {
 
 QString outputFile(const Args& args) {

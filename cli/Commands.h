@@ -19,14 +19,14 @@ std::unique_ptr<Command> makeSwitchesCommand();
 
 // The filter options shared by search and list.
 struct SearchOptions {
-    SearchFilter filter;
+    browser::SearchFilter filter;
     bool old = false;
     bool reset = false;
-    Query query() const;
+    database::Query query() const;
 };
 SearchOptions parseSearchOptions(Args& args);
 // The choices of the filter menus, as a script names them; "All" last where it is one.
-QStringList levelCaptions(const BrowserTable& table);  // without "All"
+QStringList levelCaptions(const browser::BrowserTable& table);  // without "All"
 QStringList applicationKeywords();
 QStringList statusKeywords();
 // list --format's choices.

@@ -8,6 +8,13 @@
 #include "database/Settings.h"
 #include "firmware/FirmwareQueries.h"
 
+using wendle::browser::currentTable;
+using wendle::browser::oldTable;
+using wendle::database::CardEntry;
+using wendle::database::Settings;
+using wendle::firmware::allCardsCaption;
+namespace table = wendle::database::table;
+
 namespace wendle::cli {
 namespace {
 

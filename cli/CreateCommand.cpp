@@ -11,6 +11,9 @@
 #include "platform/FileError.h"
 #include "update/UpdateRun.h"
 
+using wendle::database::DbError;
+using wendle::database::PatchDatabase;
+
 namespace wendle::cli {
 namespace {
 

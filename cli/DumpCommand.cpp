@@ -11,6 +11,10 @@
 #include "platform/FileError.h"
 #include "update/UpdateRun.h"
 
+using wendle::database::Statement;
+using wendle::platform::quotedPath;
+namespace table = wendle::database::table;
+
 namespace wendle::cli {
 namespace {
 

@@ -4,6 +4,14 @@
 #include "database/Settings.h"
 #include "firmware/FirmwareQueries.h"
 
+using wendle::database::CardEntry;
+using wendle::database::Query;
+using wendle::firmware::allCardsCaption;
+using wendle::firmware::cardIndexOf;
+using wendle::firmware::firmwareCardQuery;
+using wendle::firmware::firmwareFindQuery;
+using wendle::firmware::firmwareTableQuery;
+
 namespace wendle::cli {
 namespace {
 

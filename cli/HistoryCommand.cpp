@@ -6,6 +6,12 @@
 #include "database/Sqlite.h"
 #include "update/ChangeHistory.h"
 
+using wendle::database::fullOutFields;
+using wendle::database::Query;
+using wendle::database::Statement;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
 namespace wendle::cli {
 namespace {
 

@@ -11,6 +11,9 @@
 #include "database/Settings.h"
 #include "update/UpdateRun.h"
 
+using wendle::database::PatchDatabase;
+namespace table = wendle::database::table;
+
 namespace wendle::cli {
 namespace {
 

@@ -4,6 +4,12 @@
 #include "database/MdbImport.h"
 #include "database/PatchDatabase.h"
 
+using wendle::database::importMdb;
+using wendle::database::MdbImportError;
+using wendle::database::MdbImportResult;
+using wendle::database::MdbProgress;
+using wendle::database::MdbSource;
+
 namespace wendle::cli {
 namespace {
 

@@ -22,6 +22,16 @@
 #include "platform/ProtectedInputs.h"
 #include "platform/TextFile.h"
 
+using wendle::database::DataSource;
+using wendle::lists::collectPatchList;
+using wendle::lists::collectStatusList;
+using wendle::lists::DataSourceResult;
+using wendle::lists::ListCollection;
+using wendle::lists::listFileBytes;
+using wendle::lists::lpatFileBytes;
+using wendle::lists::RepeatRule;
+namespace listtext = wendle::lists::listtext;
+
 namespace wendle::cli {
 
 QStringList listFormats() {

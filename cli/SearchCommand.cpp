@@ -4,6 +4,19 @@
 #include "database/PatchDatabase.h"
 #include "database/SoftwareLevel.h"
 
+using wendle::browser::applicationIndex;
+using wendle::browser::ApplicationItem;
+using wendle::browser::applicationItems;
+using wendle::browser::BrowserTable;
+using wendle::browser::currentTable;
+using wendle::browser::oldTable;
+using wendle::browser::SearchFilter;
+using wendle::browser::statusIndex;
+using wendle::browser::StatusItem;
+using wendle::browser::statusItems;
+using wendle::database::Query;
+using wendle::database::SoftwareLevel;
+
 namespace wendle::cli {
 
 SearchOptions parseSearchOptions(Args& args) {

@@ -11,6 +11,11 @@
 #include "switches/SwitchColumns.h"
 #include "switches/SwitchRegister.h"
 
+using wendle::lists::CheckOptions;
+using wendle::lists::CheckOutcome;
+using wendle::platform::FileError;
+namespace fixedpath = wendle::platform::fixedpath;
+
 namespace wendle::cli {
 namespace {
 

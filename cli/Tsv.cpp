@@ -9,6 +9,13 @@
 #include "database/Sqlite.h"
 #include "platform/FileName.h"
 
+using wendle::database::Database;
+using wendle::database::Query;
+using wendle::database::quoteIdentifier;
+using wendle::database::requireTable;
+using wendle::database::Statement;
+using wendle::platform::escapeUndecodableBytes;
+
 namespace wendle::cli {
 
 QString tsvValue(const QString& value) {

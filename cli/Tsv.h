@@ -4,11 +4,11 @@
 #include <QStringList>
 #include <iosfwd>
 
-namespace wendle {
+namespace wendle::database {
 class Database;
 class Statement;
 struct Query;
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::cli {
 
@@ -18,10 +18,10 @@ QString tsvValue(const QString& value);
 QString tsvLine(const QStringList& values);
 
 // Writes a statement's field names and then every row it gives.
-void writeTsv(std::ostream& out, Statement& statement);
+void writeTsv(std::ostream& out, database::Statement& statement);
 // Runs a query (every field of its rows, in its order) and writes the answer.
-void writeTsv(std::ostream& out, const Database& db, const Query& query);
+void writeTsv(std::ostream& out, const database::Database& db, const database::Query& query);
 // Writes a whole table in its order.
-void writeTable(std::ostream& out, const Database& db, const QString& tableName);
+void writeTable(std::ostream& out, const database::Database& db, const QString& tableName);
 
 }  // namespace wendle::cli

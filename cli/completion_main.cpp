@@ -14,10 +14,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        wendle::OutputFile file(args.at(1));
+        wendle::platform::OutputFile file(args.at(1));
         file.write(wendle::cli::bashCompletion().toUtf8());
         file.commit();
-    } catch (const wendle::FileError& e) {
+    } catch (const wendle::platform::FileError& e) {
         std::fprintf(stderr, "wendle-cli-completion: %s\n", qPrintable(e.message()));
         return 1;
     }

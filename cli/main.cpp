@@ -64,13 +64,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    wendle::switchOffCoreDumps();
+    wendle::platform::switchOffCoreDumps();
     QCoreApplication app(argc, argv);
     // Arguments keep their bytes, as file names do: a listing named in Latin-1 on a UTF-8
     // system is still found (Qt's own decoding would turn its bytes into U+FFFD).
     QStringList args;
     for (int i = 1; i < argc; ++i) {
-        args << wendle::decodeFileName(argv[i]);
+        args << wendle::platform::decodeFileName(argv[i]);
     }
     StandardOutput standardOutput;
     std::ostream out(&standardOutput);

@@ -12,6 +12,12 @@
 #include "update/DocumentReader.h"
 #include "update/DocumentScan.h"
 
+using wendle::database::fullOutValues;
+using wendle::database::OldPatchRecord;
+using wendle::database::PatchRecord;
+using wendle::database::RowValues;
+using wendle::platform::splitLines;
+
 using namespace wendle;
 using namespace wendle::update;
 

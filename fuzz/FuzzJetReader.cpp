@@ -12,6 +12,13 @@
 #include "database/JetFrame.h"
 #include "database/JetReaderProcess.h"
 
+using wendle::database::JetFrame;
+using wendle::database::JetFrameError;
+using wendle::database::JetFrameReader;
+using wendle::database::JetFrameType;
+using wendle::database::JetReaderProcess;
+using wendle::database::JetReaderStopped;
+
 using namespace wendle;
 
 namespace {

@@ -15,6 +15,17 @@
 #include "lists/PatchListCheck.h"
 #include "platform/TextFile.h"
 
+using wendle::database::currentLevels;
+using wendle::database::SoftwareLevel;
+using wendle::lists::checkListing;
+using wendle::lists::CheckOptions;
+using wendle::lists::CheckOutcome;
+using wendle::lists::ListingCheck;
+using wendle::lists::LookupRow;
+using wendle::lists::PatchLookup;
+using wendle::lists::RecommendedRow;
+using wendle::platform::splitLines;
+
 using namespace wendle;
 
 namespace {

@@ -19,6 +19,11 @@
 #include <iconv.h>
 #include <mdbtools.h>
 
+using wendle::database::JetFailure;
+using wendle::database::JetFrameWriter;
+using wendle::database::JetReaderOutOfMemory;
+using wendle::database::JetValueKind;
+
 namespace wendle::jetreader {
 namespace {
 

@@ -40,6 +40,6 @@ struct FileBytes {
 // Reads the file whole with our own reads, so that a read error, a short read or a file that
 // changes meanwhile is a failure rather than a page libmdb quietly takes as empty.
 // On failure, writes the Failure frame to out and returns nothing.
-std::optional<FileBytes> readWholeFile(const char* path, JetFrameWriter& out);
+std::optional<FileBytes> readWholeFile(const char* path, database::JetFrameWriter& out);
 
 }  // namespace wendle::jetreader

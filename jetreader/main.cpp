@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     stderr = caught;
     g_log_set_default_handler(logHandler, nullptr);
 
-    wendle::JetFrameWriter out;
+    wendle::database::JetFrameWriter out;
     const auto send = [](std::string& bytes) {
         writeAll(framesFd, bytes.data(), bytes.size());
         bytes.clear();

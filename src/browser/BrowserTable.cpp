@@ -2,7 +2,11 @@
 
 #include "database/Schema.h"
 
-namespace wendle {
+using wendle::database::currentLevels;
+using wendle::database::oldLevels;
+namespace table = wendle::database::table;
+
+namespace wendle::browser {
 
 int BrowserTable::levelIndex(const QString& caption) const {
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -23,4 +27,4 @@ const BrowserTable& oldTable() {
     return old;
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

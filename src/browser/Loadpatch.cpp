@@ -2,7 +2,11 @@
 
 #include "database/Schema.h"
 
-namespace wendle {
+using wendle::database::Query;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
+namespace wendle::browser {
 
 Query loadpatchQuery(const QString& patchNumber, const QString& issue) {
     Query q;
@@ -32,4 +36,4 @@ QString loadpatchText(const QStringList& softwareValues, bool keepOldLevels) {
     return text;
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

@@ -7,7 +7,12 @@
 #include "database/Sqlite.h"
 #include "database/WildcardTokens.h"
 
-namespace wendle {
+using wendle::database::Query;
+using wendle::database::replaceSearchToken;
+using wendle::database::SoftwareLevel;
+namespace field = wendle::database::field;
+
+namespace wendle::browser {
 namespace {
 
 constexpr std::array<ApplicationItem, 18> kApplications{{
@@ -246,4 +251,4 @@ QString counterText(int position, int count) {
     return QStringLiteral("Patch %1 of %2 found.").arg(position).arg(count);
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

@@ -7,7 +7,7 @@
 #include "browser/BrowserTable.h"
 #include "database/Query.h"
 
-namespace wendle {
+namespace wendle::browser {
 
 // An item of the Application menu: its caption, the access key and the keyword searched for.
 struct ApplicationItem {
@@ -55,7 +55,7 @@ public:
 
     const BrowserTable& table() const { return *m_table; }
     // The ticked level, or null for "All".
-    const SoftwareLevel* chosenLevel() const {
+    const database::SoftwareLevel* chosenLevel() const {
         return m_level < 0 ? nullptr : &m_table->levels[static_cast<size_t>(m_level)];
     }
 
@@ -84,9 +84,9 @@ public:
     QString resetFailureText() const;
 
     // Search Database's statement over the table.
-    Query searchQuery() const;
+    database::Query searchQuery() const;
     // Reset's: every row of the table with the search string in one of four fields.
-    Query resetQuery() const;
+    database::Query resetQuery() const;
 
 private:
     // Lets the statement tests build a state that no click leaves behind.
@@ -112,4 +112,4 @@ QString searchPrompt();
 // "Patch N of M found."
 QString counterText(int position, int count);
 
-}  // namespace wendle
+}  // namespace wendle::browser

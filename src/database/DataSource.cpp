@@ -4,7 +4,7 @@
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 
-namespace wendle {
+namespace wendle::database {
 
 DataSource::DataSource(Database& db, QString name, QObject* parent)
     : QObject(parent), m_db(db), m_name(std::move(name)) {}
@@ -111,4 +111,4 @@ QString DataSource::field(const QString& name) const {
     return it.value() < row.size() ? row.at(it.value()) : QString();
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -10,7 +10,7 @@
 
 #include "database/Query.h"
 
-namespace wendle {
+namespace wendle::database {
 
 class Database;
 
@@ -78,4 +78,4 @@ private:
     mutable std::optional<QStringList> m_current;
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -2,13 +2,13 @@
 
 #include "platform/Error.h"
 
-namespace wendle {
+namespace wendle::database {
 
 // A failure of the storage engine or of the data layer: the number and the description
 // that the "ERROR #" box and the handlers' failure paths show.
-class DbError : public Error {
+class DbError : public platform::Error {
 public:
-    DbError(int code, QString message) : Error(std::move(message), code) {}
+    DbError(int code, QString message) : platform::Error(std::move(message), code) {}
 };
 
 // A failure inside a transaction after which nothing the transaction wrote stands: the engine
@@ -32,4 +32,4 @@ constexpr int TableNotFound = 3078;    // no such table (or only a view of that 
 constexpr int InvalidName = 3125;      // not a valid table or field name
 }  // namespace dberr
 
-}  // namespace wendle
+}  // namespace wendle::database

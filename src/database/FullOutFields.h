@@ -5,7 +5,7 @@
 
 #include "database/PatchRecord.h"
 
-namespace wendle {
+namespace wendle::database {
 
 // The patch fields of a patch table in table order, each with the record member that holds
 // it; the level columns follow them. The table's fields, the rows written and the places the
@@ -66,4 +66,4 @@ static_assert(PatchNumber >= 0 && Issue >= 0 && Class >= 0 && Recommended >= 0 &
 constexpr int FirstLevel = static_cast<int>(kFullOutPatchFields.size());
 }  // namespace fullout
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -6,7 +6,9 @@
 #include "database/JetValue.h"
 #include "platform/Cp1252.h"
 
-namespace wendle {
+using wendle::platform::fromCp1252;
+
+namespace wendle::database {
 namespace {
 
 constexpr size_t HeaderSize = 5;
@@ -259,4 +261,4 @@ std::optional<JetFrame> JetFrameReader::next() {
     return frame;
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

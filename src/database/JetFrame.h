@@ -9,7 +9,7 @@
 #include "database/JetFrameWriter.h"
 #include "platform/Error.h"
 
-namespace wendle {
+namespace wendle::database {
 
 // One frame as the program sees it (JetFrameWriter.h has the stream's rules): names and
 // values as text, a missing value or an empty text as a null QString.
@@ -22,9 +22,9 @@ struct JetFrame {
 };
 
 // A stream that breaks its rules.
-class JetFrameError : public Error {
+class JetFrameError : public platform::Error {
 public:
-    explicit JetFrameError(QString why) : Error(std::move(why)) {}
+    explicit JetFrameError(QString why) : platform::Error(std::move(why)) {}
 };
 
 // Takes the stream in pieces as it arrives and hands out whole frames, checking each one.
@@ -45,4 +45,4 @@ private:
     qsizetype m_pos = 0;
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -1,6 +1,6 @@
 #include "database/JetFrameWriter.h"
 
-namespace wendle {
+namespace wendle::database {
 namespace {
 constexpr size_t HeaderSize = 5;
 }
@@ -85,4 +85,4 @@ void JetFrameWriter::failure(JetFailure failure, std::string_view detail, std::s
 
 void JetFrameWriter::done() { end(begin(JetFrameType::Done)); }
 
-}  // namespace wendle
+}  // namespace wendle::database

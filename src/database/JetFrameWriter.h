@@ -6,7 +6,7 @@
 #include <vector>
 
 // Plain C++ only: the Jet reader (jetreader/) is built from this without Qt.
-namespace wendle {
+namespace wendle::database {
 
 // The stream the Jet reader (wendle-jet-reader) writes to the program that runs it: frames of
 // a 4-byte little-endian payload length, a type byte and the payload. Names and texts are a
@@ -87,4 +87,4 @@ private:
     size_t m_row = 0;  // where the open row's frame begins
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -4,7 +4,7 @@
 
 #include <QChar>
 
-namespace wendle {
+namespace wendle::database {
 namespace {
 
 // The name statements call the pattern test by.
@@ -318,4 +318,4 @@ void registerJetLike(sqlite3* db) {
                                wlike, nullptr, nullptr, nullptr);
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

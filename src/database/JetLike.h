@@ -7,7 +7,7 @@
 
 struct sqlite3;
 
-namespace wendle {
+namespace wendle::database {
 
 // The pattern language of the old engine's LIKE: "*" any run, "?" any one character,
 // "#" one digit, "[list]" / "[!list]" one character in (not in) the list, with ranges
@@ -66,4 +66,4 @@ QString likeCondition(const QString& placeholder, const QString& quotedField);
 // also 0 when either is NULL. The compiled pattern is kept for the whole statement.
 void registerJetLike(sqlite3* db);
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-namespace wendle {
+namespace wendle::database {
 namespace {
 
 constexpr qsizetype ErrorBytesKept = 4096;
@@ -207,4 +207,4 @@ void JetReaderProcess::finish() {
     stopped(how);
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -10,14 +10,14 @@
 #include "database/JetFrame.h"
 #include "platform/Error.h"
 
-namespace wendle {
+namespace wendle::database {
 
 // Why the reader's stream ended early, in words that follow "the reader ": "stopped
 // (segmentation fault)", "did not finish within 12 seconds".
-class JetReaderStopped : public Error {
+class JetReaderStopped : public platform::Error {
 public:
     explicit JetReaderStopped(QString why, QString firstWarning = {})
-        : Error(std::move(why)), m_firstWarning(std::move(firstWarning)) {}
+        : platform::Error(std::move(why)), m_firstWarning(std::move(firstWarning)) {}
     // The first line the reader wrote to its standard error, if any.
     const QString& firstWarning() const { return m_firstWarning; }
 
@@ -27,9 +27,9 @@ private:
 
 // The reader could not be run at all: not installed, or not startable. The message says why,
 // in words that follow "the Jet reader ".
-class JetReaderUnavailable : public Error {
+class JetReaderUnavailable : public platform::Error {
 public:
-    explicit JetReaderUnavailable(QString why) : Error(std::move(why)) {}
+    explicit JetReaderUnavailable(QString why) : platform::Error(std::move(why)) {}
 };
 
 // The limits the reader runs under, scaled to the file it reads.
@@ -77,4 +77,4 @@ private:
     QByteArray m_errors;  // the first few lines of its standard error; the rest dropped
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

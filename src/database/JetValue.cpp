@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-namespace wendle::jet {
+namespace wendle::database::jet {
 namespace {
 
 constexpr int64_t FirstJetDay = -657434;  // 1 January 100
@@ -158,4 +158,4 @@ QString hexText(std::span<const unsigned char> bytes) {
     return text;
 }
 
-}  // namespace wendle::jet
+}  // namespace wendle::database::jet

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace wendle::jet {
+namespace wendle::database::jet {
 
 // Jet field values as text, the way the old program showed them through its bound boxes
 // (VB's conversion with British regional settings), but with the same result on every
@@ -33,4 +33,4 @@ QString guidText(std::span<const unsigned char> stored);
 // Binary and OLE objects: two upper-case hex digits a byte.
 QString hexText(std::span<const unsigned char> bytes);
 
-}  // namespace wendle::jet
+}  // namespace wendle::database::jet

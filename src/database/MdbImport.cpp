@@ -13,7 +13,12 @@
 #include "database/TableWriter.h"
 #include "platform/FileError.h"
 
-namespace wendle {
+using wendle::platform::FileAccess;
+using wendle::platform::openFailure;
+using wendle::platform::quotedPath;
+using wendle::platform::transferFailure;
+
+namespace wendle::database {
 namespace {
 
 constexpr int64_t ProgressEvery = 256;  // rows between progress calls
@@ -271,4 +276,4 @@ MdbImportResult importMdb(PatchDatabase& database, MdbSource& source, const QStr
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

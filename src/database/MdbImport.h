@@ -10,14 +10,14 @@
 
 #include "platform/Error.h"
 
-namespace wendle {
+namespace wendle::database {
 
 class PatchDatabase;
 
 // Why a Jet file could not be copied, in words fit for a message box.
-class MdbImportError : public Error {
+class MdbImportError : public platform::Error {
 public:
-    explicit MdbImportError(QString message) : Error(std::move(message)) {}
+    explicit MdbImportError(QString message) : platform::Error(std::move(message)) {}
 };
 
 // How far a copy has got. Rows count over all tables of the copy.
@@ -82,4 +82,4 @@ private:
 MdbImportResult importMdb(PatchDatabase& database, MdbSource& source, const QStringList& tables,
                           const std::function<bool(const MdbProgress&)>& progress = {});
 
-}  // namespace wendle
+}  // namespace wendle::database

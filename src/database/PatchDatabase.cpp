@@ -24,7 +24,12 @@
 #include "platform/FileError.h"
 #include "platform/ProtectedFiles.h"
 
-namespace wendle {
+using wendle::platform::followLinks;
+using wendle::platform::ProtectedFile;
+using wendle::platform::quotedPath;
+using wendle::platform::specialFileKind;
+
+namespace wendle::database {
 namespace {
 
 // The engine keeps these beside the database under its name; a list written over one of
@@ -471,7 +476,7 @@ int64_t PatchDatabase::rowCount(const QString& tableName) {
 }
 
 bool PatchDatabase::hasTable(const QString& tableName) {
-    return wendle::hasTable(*m_db, tableName);
+    return wendle::database::hasTable(*m_db, tableName);
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -8,9 +8,12 @@
 
 #include "database/Sqlite.h"
 
-namespace wendle {
-
+namespace wendle::platform {
 class ProtectedFile;
+}  // namespace wendle::platform
+
+namespace wendle::database {
+
 class Settings;
 
 // The open patch database. No other process may use the file while any PatchDatabase of
@@ -76,8 +79,8 @@ private:
 
     std::unique_ptr<ProcessLock> m_lock;  // released after the connection closes
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<ProtectedFile> m_protection;  // no output may replace the open file
+    std::unique_ptr<platform::ProtectedFile> m_protection;  // no output may replace the open file
     QString m_path;
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

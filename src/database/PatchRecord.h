@@ -3,7 +3,7 @@
 #include <QString>
 #include <array>
 
-namespace wendle {
+namespace wendle::database {
 
 // One row of FULL OUT as the update writes it. An empty text is stored as no value, except
 // RECOMMENDED, whose single blank is a value.
@@ -37,4 +37,4 @@ struct OldPatchRecord {
     bool operator==(const OldPatchRecord&) const = default;
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -3,7 +3,7 @@
 #include "database/JetLike.h"
 #include "database/Sqlite.h"
 
-namespace wendle {
+namespace wendle::database {
 
 QString Query::field(const QString& name) {
     need({name});
@@ -58,4 +58,4 @@ void Query::bindTo(Statement& statement) const {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

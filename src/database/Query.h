@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace wendle {
+namespace wendle::database {
 
 class Statement;
 
@@ -41,4 +41,4 @@ struct Query {
     void bindTo(Statement& statement) const;
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -6,7 +6,7 @@
 #include "database/SoftwareLevel.h"
 #include "database/Sqlite.h"
 
-namespace wendle {
+namespace wendle::database {
 
 QStringList fullOutFields() {
     QStringList fields;
@@ -172,4 +172,4 @@ void createSchema(Database& db) {
     recreateTable(db, table::Firmware, firmwareFields());
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -6,7 +6,7 @@
 
 #include "database/DbError.h"
 
-namespace wendle {
+namespace wendle::database {
 
 class Database;
 
@@ -103,4 +103,4 @@ void createSchema(Database& db);
 // Replaces one of our tables (or a table of any name) with the given fields, all TEXT.
 void recreateTable(Database& db, const QString& tableName, const QStringList& fields);
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -8,7 +8,9 @@
 
 #include "platform/FileError.h"
 
-namespace wendle {
+using wendle::platform::specialFileKind;
+
+namespace wendle::database {
 
 Settings::Settings(const QString& iniFile) : m_named(!iniFile.isEmpty()) {
     if (iniFile.isEmpty()) {
@@ -249,4 +251,4 @@ QString Settings::readFirmwareCards(std::vector<CardEntry>& cards) const {
     return QString();
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

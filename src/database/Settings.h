@@ -8,7 +8,7 @@
 
 class QSettings;
 
-namespace wendle {
+namespace wendle::database {
 
 // One entry of the firmware window's Cards menu: what the menu shows and what is matched
 // against CARD.
@@ -86,4 +86,4 @@ private:
     bool m_named = false;
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace wendle {
+namespace wendle::database {
 namespace {
 
 constexpr std::array<SoftwareLevel, 18> kCurrent{{
@@ -61,4 +61,4 @@ QString SoftwareLevel::digits() const {
 std::span<const SoftwareLevel> currentLevels() { return kCurrent; }
 std::span<const SoftwareLevel> oldLevels() { return kOld; }
 
-}  // namespace wendle
+}  // namespace wendle::database

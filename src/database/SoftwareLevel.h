@@ -3,7 +3,7 @@
 #include <QString>
 #include <span>
 
-namespace wendle {
+namespace wendle::database {
 
 // One software release in its three spellings: "3.2.201", `3 2 201` and "[3 2 201]".
 struct SoftwareLevel {
@@ -23,4 +23,4 @@ std::span<const SoftwareLevel> currentLevels();
 // The 17 levels of OLD FULL OUT in menu and box order.
 std::span<const SoftwareLevel> oldLevels();
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -12,7 +12,9 @@
 #include "database/JetLike.h"
 #include "platform/FileError.h"
 
-namespace wendle {
+using wendle::platform::quotedPath;
+
+namespace wendle::database {
 
 namespace {
 
@@ -355,4 +357,4 @@ QString quoteIdentifiers(const QStringList& names) {
     return quoted.join(QStringLiteral(", "));
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

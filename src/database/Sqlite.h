@@ -12,7 +12,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace wendle {
+namespace wendle::database {
 
 class Transaction;
 
@@ -124,4 +124,4 @@ QString quoteIdentifier(const QString& name);
 // Names joined for a column list: "[PATCH NUMBER], [ISSUE]".
 QString quoteIdentifiers(const QStringList& names);
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace wendle {
+namespace wendle::database {
 namespace {
 
 void bindRow(Statement& st, const RowValues& row, int fields) {
@@ -204,4 +204,4 @@ void TableRewrite::startFresh(size_t rowsSoFar) {
     m_writer.emplace(m_db, m_fresh->name(), m_fields);
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

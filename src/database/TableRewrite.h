@@ -11,7 +11,7 @@
 #include "database/Sqlite.h"
 #include "database/TableWriter.h"
 
-namespace wendle {
+namespace wendle::database {
 
 // Brings a table to new rows, one row at a time in table order, inside the caller's
 // transaction. It starts by rewriting in place only the rows that differ from the row at the
@@ -75,4 +75,4 @@ private:
     std::string m_scratch;
 };
 
-}  // namespace wendle
+}  // namespace wendle::database

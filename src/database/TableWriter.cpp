@@ -6,7 +6,9 @@
 #include "database/Schema.h"
 #include "platform/Cp1252.h"
 
-namespace wendle {
+using wendle::platform::fromCp1252;
+
+namespace wendle::database {
 
 void RowValues::clear() {
     m_used = 0;
@@ -151,4 +153,4 @@ void oldFullOutValues(const OldPatchRecord& r, RowValues& row) {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -10,7 +10,7 @@
 #include "database/FullOutFields.h"
 #include "database/Sqlite.h"
 
-namespace wendle {
+namespace wendle::database {
 
 // The values of one row as UTF-8 in one reused buffer, so a row reaches the engine without
 // an allocation or a copy per value.
@@ -64,4 +64,4 @@ QStringList oldFullOutValues(const OldPatchRecord& record);
 void fullOutValues(const PatchRecord& record, RowValues& row);
 void oldFullOutValues(const OldPatchRecord& record, RowValues& row);
 
-}  // namespace wendle
+}  // namespace wendle::database

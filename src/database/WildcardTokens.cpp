@@ -1,6 +1,6 @@
 #include "database/WildcardTokens.h"
 
-namespace wendle {
+namespace wendle::database {
 
 QString appendWildcardTokens(const QString& description) {
     if (description.size() >= kWildcardTokenLimit) {
@@ -44,4 +44,4 @@ QString replaceSearchToken(const QString& answer) {
     return answer;
 }
 
-}  // namespace wendle
+}  // namespace wendle::database

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace wendle {
+namespace wendle::database {
 
 // The pattern language reads "#" as any digit and "*" as any run of characters, so neither
 // can be searched for as itself. Stored descriptions therefore carry a word for each.
@@ -22,4 +22,4 @@ QString appendWildcardTokens(const QString& description);
 // surrounding blanks included, is returned unchanged.
 QString replaceSearchToken(const QString& answer);
 
-}  // namespace wendle
+}  // namespace wendle::database

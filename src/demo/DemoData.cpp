@@ -9,6 +9,12 @@
 #include "platform/Cp1252.h"
 #include "update/DocumentScan.h"
 
+using wendle::database::currentLevels;
+using wendle::database::oldLevels;
+using wendle::database::OldPatchRecord;
+using wendle::database::SoftwareLevel;
+using wendle::platform::fromCp1252;
+
 namespace wendle::demo {
 namespace {
 

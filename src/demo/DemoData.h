@@ -36,7 +36,7 @@ std::vector<LoadpatchRow> generateLoadpatchRows(int entries, uint32_t seed);
 
 // The records the update imports from generateOldPatchDocument(entries, seed), without the
 // summary record: fewer than entries, since export entries are left out.
-std::vector<OldPatchRecord> generateOldPatches(int entries, uint32_t seed);
+std::vector<database::OldPatchRecord> generateOldPatches(int entries, uint32_t seed);
 
 // Rows of UK FIRMWARE, fields in table order: CARD, PWA CODE, FIRMWARE, FIRM VERSION, PROM,
 // PROM VERSION, ID, DATE, ENTERED BY, Reason for change. About twenty cards, some named

@@ -6,6 +6,13 @@
 #include "demo/DemoData.h"
 #include "update/UpdateRun.h"
 
+using wendle::database::firmwareFields;
+using wendle::database::loadpatchFields;
+using wendle::database::PatchDatabase;
+using wendle::database::TableWriter;
+using wendle::database::Transaction;
+namespace table = wendle::database::table;
+
 namespace wendle::demo {
 
 void fillDemoDatabase(PatchDatabase& db, const DemoSize& size, const QString& supportPageAddress) {

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-namespace wendle {
+namespace wendle::database {
 class PatchDatabase;
-}
+}  // namespace wendle::database
 
 namespace wendle::demo {
 
@@ -16,6 +16,7 @@ struct DemoSize {
 
 // Fills the four tables of a new database with deterministic demo data. FULL OUT goes
 // through the same reader and storage as an update run, so it follows the same conventions.
-void fillDemoDatabase(PatchDatabase& db, const DemoSize& size, const QString& supportPageAddress);
+void fillDemoDatabase(database::PatchDatabase& db, const DemoSize& size,
+                      const QString& supportPageAddress);
 
 }  // namespace wendle::demo

@@ -2,7 +2,9 @@
 
 #include "database/DataSource.h"
 
-namespace wendle {
+using wendle::database::DataSource;
+
+namespace wendle::firmware {
 
 FirmwareModel::FirmwareModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -76,4 +78,4 @@ Qt::ItemFlags FirmwareModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-}  // namespace wendle
+}  // namespace wendle::firmware

@@ -4,9 +4,11 @@
 #include <QStringList>
 #include <vector>
 
-namespace wendle {
-
+namespace wendle::database {
 class DataSource;
+}  // namespace wendle::database
+
+namespace wendle::firmware {
 
 // The firmware grid's rows: one header of field names, one row per record of the data
 // source's current result, one column per field in field order. Read-only. The rows are read
@@ -19,7 +21,7 @@ public:
 
     // Reads every row of the source's result and leaves its cursor on the first row. Throws
     // DbError when a row cannot be read; the model then keeps what it showed.
-    void load(DataSource& source);
+    void load(database::DataSource& source);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -37,4 +39,4 @@ private:
     std::vector<QStringList> m_rows;
 };
 
-}  // namespace wendle
+}  // namespace wendle::firmware

@@ -4,7 +4,12 @@
 
 #include "database/Schema.h"
 
-namespace wendle {
+using wendle::database::CardEntry;
+using wendle::database::Query;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
+namespace wendle::firmware {
 namespace {
 
 QString byText(Query& q, const QString& fieldName) {
@@ -81,4 +86,4 @@ QString firmwareFailureText(int code, const QString& message) {
         .arg(table::Firmware, QString::number(code), message);
 }
 
-}  // namespace wendle
+}  // namespace wendle::firmware

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <array>
 
-namespace wendle {
+namespace wendle::help {
 namespace {
 
 // One line of help: what stands before the tabs, how many tabs, and what follows them.
@@ -214,4 +214,4 @@ QString aboutMessage(const QString& authorName, const QString& supportEmail) {
            QStringLiteral("\r\nemail ") + supportEmail;
 }
 
-}  // namespace wendle
+}  // namespace wendle::help

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace wendle {
+namespace wendle::help {
 
 // The fixed help texts: lines joined by CR LF, with no line end after the last line.
 QString mainHelpText();  // frmhelp, 84 lines
@@ -14,4 +14,4 @@ QString supportMessage(const QString& supportEmail);
 QString aboutTitle();
 QString aboutMessage(const QString& authorName, const QString& supportEmail);
 
-}  // namespace wendle
+}  // namespace wendle::help

@@ -5,7 +5,13 @@
 #include "database/Schema.h"
 #include "database/SoftwareLevel.h"
 
-namespace wendle {
+using wendle::database::DataSource;
+using wendle::database::DbError;
+using wendle::database::SoftwareLevel;
+namespace dberr = wendle::database::dberr;
+namespace field = wendle::database::field;
+
+namespace wendle::lists {
 
 DataSourceResult::DataSourceResult(DataSource& source, ChosenLevel chosenLevel, RowStatus rowStatus)
     : m_source(&source), m_chosenLevel(std::move(chosenLevel)), m_rowStatus(std::move(rowStatus)) {}
@@ -56,4 +62,4 @@ QString DataSourceResult::levelCaption() const {
     return level ? level->captionText() : QString();
 }
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -6,10 +6,12 @@
 
 #include "lists/ListedResult.h"
 
-namespace wendle {
-
+namespace wendle::database {
 class DataSource;
 struct SoftwareLevel;
+}  // namespace wendle::database
+
+namespace wendle::lists {
 
 // A result held in a data source, read field by field. The chosen level is asked for at
 // every row; nullptr means "All". A table without a status (OLD FULL OUT) gives the status
@@ -17,10 +19,11 @@ struct SoftwareLevel;
 // (its window closed), the result reads as empty and refuses moves.
 class DataSourceResult : public ListedResult {
 public:
-    using ChosenLevel = std::function<const SoftwareLevel*()>;
+    using ChosenLevel = std::function<const database::SoftwareLevel*()>;
     using RowStatus = std::function<QString()>;
 
-    DataSourceResult(DataSource& source, ChosenLevel chosenLevel, RowStatus rowStatus = {});
+    DataSourceResult(database::DataSource& source, ChosenLevel chosenLevel,
+                     RowStatus rowStatus = {});
 
     bool atEnd() const override;
     void moveFirst() override;
@@ -33,11 +36,11 @@ public:
     QStringList fieldsRead(bool wholeRows) const;
 
 private:
-    DataSource& source() const;
+    database::DataSource& source() const;
 
-    QPointer<DataSource> m_source;
+    QPointer<database::DataSource> m_source;
     ChosenLevel m_chosenLevel;
     RowStatus m_rowStatus;
 };
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -4,7 +4,12 @@
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
-namespace wendle {
+using wendle::platform::readFileBytes;
+using wendle::platform::splitLines;
+using wendle::platform::toCp1252;
+using wendle::platform::writeFileBytes;
+
+namespace wendle::lists {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -85,4 +90,4 @@ void convertToLpat(const QString& path, const QString& workFile) {
     writeFileBytes(path, readFileBytes(workFile));
 }
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace wendle {
+namespace wendle::lists {
 
 class ListedResult;
 
@@ -57,4 +57,4 @@ QByteArray lpatFileBytes(const QByteArray& patchListFile);
 // stays on disk holding the same lines. Throws FileError; a failure leaves the plain list.
 void convertToLpat(const QString& path, const QString& workFile);
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-namespace wendle {
+namespace wendle::lists {
 
 // What a list reads from one row, as the browser window shows it.
 struct ListRow {
@@ -38,4 +38,4 @@ public:
     virtual QString levelCaption() const = 0;
 };
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -10,7 +10,15 @@
 #include "platform/OutputFile.h"
 #include "platform/TextFile.h"
 
-namespace wendle {
+using wendle::database::DbError;
+using wendle::database::SoftwareLevel;
+using wendle::platform::FileError;
+using wendle::platform::InputFile;
+using wendle::platform::OutputFile;
+using wendle::platform::toCp1252;
+namespace fileerr = wendle::platform::fileerr;
+
+namespace wendle::lists {
 namespace {
 
 const QString kReleased = QStringLiteral("RELEASED");
@@ -375,4 +383,4 @@ CheckOutcome checkListingFile(const QString& listingPath, const QString& reportP
     return outcome;
 }
 
-}  // namespace wendle
+}  // namespace wendle::lists

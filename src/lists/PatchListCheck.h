@@ -9,11 +9,15 @@
 #include <string_view>
 #include <vector>
 
-namespace wendle {
-
+namespace wendle::platform {
 class FileError;
 class InputFile;
+}  // namespace wendle::platform
+namespace wendle::database {
 struct SoftwareLevel;
+}  // namespace wendle::database
+
+namespace wendle::lists {
 
 // A row of FULL OUT as the check reads it.
 struct LookupRow {
@@ -39,7 +43,7 @@ public:
     // The rows whose PATCH NUMBER is exactly this text, in the table's order.
     virtual std::vector<LookupRow> rows(const QString& patchNumber) = 0;
     // Rows with RECOMMENDED "R", STATUS "RELEASED" and "Y" in the level's column, in order.
-    virtual std::vector<RecommendedRow> recommended(const SoftwareLevel& level) = 0;
+    virtual std::vector<RecommendedRow> recommended(const database::SoftwareLevel& level) = 0;
 };
 
 // A patch line of a listing: positions 6, 9, 11 and 12 (1-based) hold blanks.
@@ -53,7 +57,7 @@ struct CheckOptions {
     QString supportEmail;  // named in the second header line
     QString reportPath;    // named in the third line: the fixed path as written (c:\patchlst.txt)
     // With a level, the report ends with the recommended patches the switch lacks.
-    const SoftwareLevel* level = nullptr;
+    const database::SoftwareLevel* level = nullptr;
 };
 
 // Lookup failures passed over before a check gives up.
@@ -117,7 +121,7 @@ private:
     void writeLine(const QString& text);
     void fail(const QString& message);
     void checkPatchLine(std::string_view line);
-    void listMissingRecommended(const SoftwareLevel& level);
+    void listMissingRecommended(const database::SoftwareLevel& level);
 
     PatchLookup& m_lookup;
     const CheckOptions& m_options;
@@ -133,12 +137,12 @@ private:
 
 // Feeds the whole listing file to the check, and checks the file did not change meanwhile.
 // Throws FileError; the check then holds what was fed before.
-void feedListing(InputFile& listing, ListingCheck& check);
+void feedListing(platform::InputFile& listing, ListingCheck& check);
 
 // Gives a check the whole of one listing, a piece at a time (feedListing, for a file).
 using ListingFeed = std::function<void(ListingCheck& check)>;
 // Told why a listing could not be read to its end.
-using ListingFailure = std::function<void(const FileError& error)>;
+using ListingFailure = std::function<void(const platform::FileError& error)>;
 
 // One listing through the check: its header lines, all that feed gives it, then its end. A
 // FileError thrown while it is fed is the listing's, unless the report threw it: given
@@ -164,4 +168,4 @@ QString listingBeingChecked(const QString& listingPath);
 CheckOutcome checkListingFile(const QString& listingPath, const QString& reportPath,
                               PatchLookup& lookup, const CheckOptions& options);
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -2,7 +2,7 @@
 
 #include "lists/ListedResult.h"
 
-namespace wendle {
+namespace wendle::lists {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -52,4 +52,4 @@ ListPage fillPage(ListedResult& result, const QString& note) {
     return page;
 }
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace wendle {
+namespace wendle::lists {
 
 class ListedResult;
 struct ListRow;
@@ -44,4 +44,4 @@ QString shortDescription(const QString& description);
 // with it again; a page that runs off the end leaves the cursor past the last row.
 ListPage fillPage(ListedResult& result, const QString& note);
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -7,7 +7,18 @@
 #include "database/SoftwareLevel.h"
 #include "database/Sqlite.h"
 
-namespace wendle {
+using wendle::database::Database;
+using wendle::database::DbError;
+using wendle::database::Query;
+using wendle::database::quoteIdentifiers;
+using wendle::database::requireTable;
+using wendle::database::SoftwareLevel;
+using wendle::database::Statement;
+using wendle::database::Transaction;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
+namespace wendle::lists {
 namespace {
 
 // The fields of a row the check reads, in the order of a LookupRow.
@@ -139,4 +150,4 @@ std::vector<RecommendedRow> TableLookup::recommended(const SoftwareLevel& level)
     return out;
 }
 
-}  // namespace wendle
+}  // namespace wendle::lists

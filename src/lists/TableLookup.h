@@ -8,11 +8,13 @@
 
 #include "lists/PatchListCheck.h"
 
-namespace wendle {
-
+namespace wendle::database {
 class Database;
 class Statement;
 class Transaction;
+}  // namespace wendle::database
+
+namespace wendle::lists {
 
 // The check's lookups in FULL OUT. At the first lookup the patch numbers alone are read in
 // one pass into a sorted index of row ids, so a listing of thousands of lines costs one
@@ -23,21 +25,21 @@ class TableLookup : public PatchLookup {
 public:
     // Throws DbError naming the table and the field unless FULL OUT is a table with every
     // field the check reads, and with a level, every field the recommended list reads.
-    explicit TableLookup(Database& db, const SoftwareLevel* level = nullptr);
+    explicit TableLookup(database::Database& db, const database::SoftwareLevel* level = nullptr);
     ~TableLookup() override;
 
     std::vector<LookupRow> rows(const QString& patchNumber) override;
-    std::vector<RecommendedRow> recommended(const SoftwareLevel& level) override;
+    std::vector<RecommendedRow> recommended(const database::SoftwareLevel& level) override;
 
 private:
     void loadIndex();
 
-    Database& m_db;
+    database::Database& m_db;
     // (patch number written in digits, row id), by number and then in table order. Numbers
     // with other characters are never asked for by a listing and are found by a query.
     std::optional<std::vector<std::pair<int, int64_t>>> m_index;
-    std::unique_ptr<Transaction> m_read;
-    std::unique_ptr<Statement> m_rowById;
+    std::unique_ptr<database::Transaction> m_read;
+    std::unique_ptr<database::Statement> m_rowById;
 };
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -2,7 +2,11 @@
 
 #include "database/Schema.h"
 
-namespace wendle {
+using wendle::database::Query;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
+namespace wendle::old {
 
 Query statusLookupQuery(const QString& patchNumber, const QString& patchClass,
                         const QString& issue) {
@@ -14,4 +18,4 @@ Query statusLookupQuery(const QString& patchNumber, const QString& patchClass,
     return q;
 }
 
-}  // namespace wendle
+}  // namespace wendle::old

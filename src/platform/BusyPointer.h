@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 
-namespace wendle {
+namespace wendle::platform {
 
 // The hourglass for the length of a scope, restored on every way out of it.
 class BusyPointer {
@@ -16,4 +16,4 @@ private:
     Dialogs& m_dialogs;
 };
 
-}  // namespace wendle
+}  // namespace wendle::platform

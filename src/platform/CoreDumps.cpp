@@ -3,7 +3,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
-namespace wendle {
+namespace wendle::platform {
 
 bool coreDumpsSwitchedOffInThisBuild() {
 #ifdef WENDLE_KEEP_CORE_DUMPS
@@ -24,4 +24,4 @@ void switchOffCoreDumps() {
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

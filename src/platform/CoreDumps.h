@@ -1,6 +1,6 @@
 #pragma once
 
-namespace wendle {
+namespace wendle::platform {
 
 // Switches core dumps off for this process: a crash would otherwise leave the database
 // password and decrypted rows in a file anyone with the core can read, and no debugger may
@@ -11,4 +11,4 @@ void switchOffCoreDumps();
 // False when this build keeps its core dumps (debug and sanitizer builds).
 bool coreDumpsSwitchedOffInThisBuild();
 
-}  // namespace wendle
+}  // namespace wendle::platform

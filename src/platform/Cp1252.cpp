@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace wendle {
+namespace wendle::platform {
 namespace {
 
 // 0x80..0x9F; the five bytes Windows leaves undefined map to the C1 control of the same value.
@@ -43,4 +43,4 @@ QByteArray toCp1252(const QString& text) {
     return out;
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

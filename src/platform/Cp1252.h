@@ -4,7 +4,7 @@
 #include <QString>
 #include <string_view>
 
-namespace wendle {
+namespace wendle::platform {
 
 // Documents, listings and list files are single-byte Windows-1252. Qt only offers that
 // code page through ICU, which is not always there, so the table lives here.
@@ -16,4 +16,4 @@ inline QString fromCp1252(const QByteArray& bytes) {
 // Characters the code page cannot hold become '?', as Windows writes them.
 QByteArray toCp1252(const QString& text);
 
-}  // namespace wendle
+}  // namespace wendle::platform

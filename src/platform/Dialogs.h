@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace wendle {
+namespace wendle::platform {
 
 // Every modal interaction of the program goes through this interface, so windows can be
 // driven by tests without a dialog ever blocking.
@@ -47,4 +47,4 @@ public:
 
 inline const QString kProgramTitle = QStringLiteral("Wendle");
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -5,7 +5,7 @@
 #include <exception>
 #include <optional>
 
-namespace wendle {
+namespace wendle::platform {
 
 // Every failure the program reports: a message fit for a message box or the command line,
 // and, where an engine gave one, its error number (the "ERROR #" box shows both).
@@ -25,4 +25,4 @@ private:
     std::optional<int> m_code;
 };
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -10,7 +10,7 @@
 
 #include "platform/FileName.h"
 
-namespace wendle {
+namespace wendle::platform {
 namespace {
 
 // Qt says "Unknown error" when the system gave no reason it could read.
@@ -120,4 +120,4 @@ FileError transferFailure(const QString& path, FileAccess access, const QString&
                        orDefault(systemReason, QStringLiteral("Input/output error")));
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -4,7 +4,7 @@
 
 #include "platform/Error.h"
 
-namespace wendle {
+namespace wendle::platform {
 
 // A file that could not be read or written. The message names the file and the reason
 // ("Cannot read '/home/eng/full.out': File not found"); the number is the old platform's
@@ -51,4 +51,4 @@ QString quotedPath(const QString& path);
 // FIFO", "a device", "a socket"); empty when it is a regular file, a folder or missing.
 QString specialFileKind(const QString& path);
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -1,6 +1,6 @@
 #include "platform/FileName.h"
 
-namespace wendle {
+namespace wendle::platform {
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
@@ -137,4 +137,4 @@ QString escapeUndecodableBytes(const QString& name) {
     return out;
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -4,7 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace wendle {
+namespace wendle::platform {
 
 // File names as the file system holds them: bytes, mostly UTF-8 but not always (a listing
 // copied from an old share may be named in Latin-1). A name is decoded so that it encodes
@@ -24,4 +24,4 @@ QString displayFileName(const QString& name);
 // it is. For TSV and CSV, where the byte must still be told.
 QString escapeUndecodableBytes(const QString& name);
 
-}  // namespace wendle
+}  // namespace wendle::platform

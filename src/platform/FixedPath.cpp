@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-namespace wendle {
+namespace wendle::platform {
 
 QString mapFixedPath(const QString& windowsPath, const QString& homeFolder) {
 #ifdef Q_OS_WIN
@@ -26,4 +26,4 @@ QString mapFixedPath(const QString& windowsPath) {
     return mapFixedPath(windowsPath, QDir::homePath());
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

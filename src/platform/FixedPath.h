@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace wendle {
+namespace wendle::platform {
 
 // Fixed paths the program has always used, kept in their own spelling.
 namespace fixedpath {
@@ -19,4 +19,4 @@ inline const QString OldDocument = QStringLiteral("C:\\ZELINFO\\FULLOUT\\FULLYAV
 QString mapFixedPath(const QString& windowsPath);
 QString mapFixedPath(const QString& windowsPath, const QString& homeFolder);
 
-}  // namespace wendle
+}  // namespace wendle::platform

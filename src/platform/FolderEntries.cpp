@@ -12,7 +12,7 @@
 #include "platform/FileError.h"
 #include "platform/FileName.h"
 
-namespace wendle {
+namespace wendle::platform {
 
 std::vector<FolderEntry> folderEntries(const QString& folder) {
     const QByteArray folderBytes = encodeFileName(folder);
@@ -56,4 +56,4 @@ std::vector<FolderEntry> folderEntries(const QString& folder) {
     return entries;
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-namespace wendle {
+namespace wendle::platform {
 
 // One entry of a folder, named by the file system's bytes (see FileName.h), so that a name
 // that is not UTF-8 still leads to its file.
@@ -22,4 +22,4 @@ struct FolderEntry {
 // Throws FileError naming the folder and the system's reason when it cannot be read.
 std::vector<FolderEntry> folderEntries(const QString& folder);
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -12,7 +12,7 @@
 #include "platform/FileError.h"
 #include "platform/FileName.h"
 
-namespace wendle {
+namespace wendle::platform {
 namespace {
 
 int64_t modifiedNs(const struct stat& st) {
@@ -108,4 +108,4 @@ void InputFile::changed() const {
                       QStringLiteral("It changed while it was read"));
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

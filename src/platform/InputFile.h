@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace wendle {
+namespace wendle::platform {
 
 // A file read from its start to its end as it stood when it was opened. Only a regular file
 // is read: a device or a pipe may never end, or hold the program waiting for a writer. A
@@ -46,4 +46,4 @@ private:
     int64_t m_modifiedNs = 0;
 };
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -12,7 +12,7 @@
 #include "platform/FileError.h"
 #include "platform/ProtectedFiles.h"
 
-namespace wendle {
+namespace wendle::platform {
 namespace {
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -163,4 +163,4 @@ void OutputFile::commit() {
     m_done = true;
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -10,7 +10,7 @@
 
 class QSaveFile;
 
-namespace wendle {
+namespace wendle::platform {
 
 // A file written whole or not at all. The bytes go to a temporary file beside the target,
 // which commit() flushes to the disk and renames over it; until then, and after any
@@ -52,4 +52,4 @@ private:
     bool m_done = false;
 };
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -11,7 +11,7 @@
 #include "platform/FileError.h"
 #include "platform/FileName.h"
 
-namespace wendle {
+namespace wendle::platform {
 namespace {
 
 struct Protected {
@@ -127,4 +127,4 @@ void refuseProtectedOutput(const QString& target) {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace wendle {
+namespace wendle::platform {
 
 // A file that no output of this process may replace while the object lives, under any name
 // that leads to it: the file itself, and the companion files named after it (path followed
@@ -35,4 +35,4 @@ void refuseProtectedOutput(const QString& target);
 // chain ends at a missing file.
 QString followLinks(const QString& path);
 
-}  // namespace wendle
+}  // namespace wendle::platform

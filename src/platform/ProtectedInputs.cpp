@@ -1,9 +1,9 @@
 #include "platform/ProtectedInputs.h"
 
-namespace wendle {
+namespace wendle::platform {
 
 void ProtectedInputs::add(const QString& path, const QString& reason) {
     m_files.push_back(std::make_unique<ProtectedFile>(path, reason, QStringList(), QString()));
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

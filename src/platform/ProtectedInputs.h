@@ -6,7 +6,7 @@
 
 #include "platform/ProtectedFiles.h"
 
-namespace wendle {
+namespace wendle::platform {
 
 // The files a command, or one action of a window, reads: none of its outputs may replace one
 // of them while the object lives, under any name that leads to it (a link, a hard link).
@@ -25,4 +25,4 @@ private:
     std::vector<std::unique_ptr<ProtectedFile>> m_files;
 };
 
-}  // namespace wendle
+}  // namespace wendle::platform

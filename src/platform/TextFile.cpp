@@ -4,7 +4,7 @@
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 
-namespace wendle {
+namespace wendle::platform {
 
 std::vector<std::string_view> splitLines(std::string_view bytes) {
     std::vector<std::string_view> lines;
@@ -52,4 +52,4 @@ void writeTextLines(const QString& path, const QStringList& lines) {
     writeFileBytes(path, bytes);
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -8,7 +8,7 @@
 
 #include "platform/FileError.h"
 
-namespace wendle {
+namespace wendle::platform {
 
 // Splits file bytes into lines. CR LF, a lone LF and a lone CR each end a line; a final
 // line without an ending still counts, an ending at the very end adds no empty line.
@@ -25,4 +25,4 @@ QStringList readTextLines(const QString& path);
 // Writes each line in Windows-1252 followed by CR LF, replacing the file.
 void writeTextLines(const QString& path, const QStringList& lines);
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -1,5 +1,9 @@
 #include "switches/SharedLookup.h"
 
+using wendle::database::SoftwareLevel;
+using wendle::lists::LookupRow;
+using wendle::lists::RecommendedRow;
+
 namespace wendle::switches {
 
 std::vector<LookupRow> SharedLookup::rows(const QString& patchNumber) {

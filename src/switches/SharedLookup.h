@@ -10,15 +10,15 @@ namespace wendle::switches {
 
 // The lookups of one refresh, shared by every listing: each patch number is looked up in
 // the table once, however many switches list it.
-class SharedLookup : public PatchLookup {
+class SharedLookup : public lists::PatchLookup {
 public:
-    explicit SharedLookup(PatchLookup& table) : m_table(table) {}
-    std::vector<LookupRow> rows(const QString& patchNumber) override;
-    std::vector<RecommendedRow> recommended(const SoftwareLevel& level) override;
+    explicit SharedLookup(lists::PatchLookup& table) : m_table(table) {}
+    std::vector<lists::LookupRow> rows(const QString& patchNumber) override;
+    std::vector<lists::RecommendedRow> recommended(const database::SoftwareLevel& level) override;
 
 private:
-    PatchLookup& m_table;
-    QHash<QString, std::vector<LookupRow>> m_rows;
+    lists::PatchLookup& m_table;
+    QHash<QString, std::vector<lists::LookupRow>> m_rows;
 };
 
 }  // namespace wendle::switches

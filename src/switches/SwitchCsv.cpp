@@ -6,6 +6,8 @@
 #include "switches/SwitchColumns.h"
 #include "switches/SwitchRow.h"
 
+using wendle::platform::escapeUndecodableBytes;
+
 namespace wendle::switches {
 namespace {
 

@@ -12,6 +12,14 @@
 #include "platform/FolderEntries.h"
 #include "platform/ProtectedInputs.h"
 
+using wendle::platform::displayFileName;
+using wendle::platform::encodeFileName;
+using wendle::platform::FileError;
+using wendle::platform::folderEntries;
+using wendle::platform::FolderEntry;
+using wendle::platform::ProtectedInputs;
+namespace fileerr = wendle::platform::fileerr;
+
 namespace wendle::switches {
 
 std::vector<SwitchListing> listingsIn(const QString& folder) {

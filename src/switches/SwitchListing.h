@@ -6,7 +6,9 @@
 
 namespace wendle {
 
+namespace platform {
 class ProtectedInputs;
+}  // namespace platform
 
 namespace switches {
 
@@ -27,7 +29,7 @@ std::vector<SwitchListing> listingsIn(const QString& folder);
 // Guards every listing of the folder, as it stands now, against an output (ProtectedInputs):
 // a report saved over a listing would lose the switch. A folder that cannot be read holds
 // nothing to guard.
-void protectListings(ProtectedInputs& inputs, const QString& folder);
+void protectListings(platform::ProtectedInputs& inputs, const QString& folder);
 
 }  // namespace switches
 }  // namespace wendle

@@ -14,6 +14,23 @@
 #include "update/ChangeSet.h"
 #include "update/PatchChangeTimes.h"
 
+using wendle::database::Database;
+using wendle::database::SoftwareLevel;
+using wendle::lists::CheckOptions;
+using wendle::lists::CheckOutcome;
+using wendle::lists::feedListing;
+using wendle::lists::ListingCheck;
+using wendle::lists::LookupRow;
+using wendle::lists::PatchLookup;
+using wendle::lists::RecommendedRow;
+using wendle::lists::runListingCheck;
+using wendle::lists::TableLookup;
+using wendle::platform::displayFileName;
+using wendle::platform::Error;
+using wendle::platform::FileError;
+using wendle::platform::InputFile;
+namespace fileerr = wendle::platform::fileerr;
+
 namespace wendle::switches {
 namespace {
 

@@ -12,8 +12,12 @@
 
 namespace wendle {
 
+namespace database {
 class Database;
+}  // namespace database
+namespace lists {
 class TableLookup;
+}  // namespace lists
 namespace update {
 class PatchChangeTimes;
 }  // namespace update
@@ -29,7 +33,7 @@ class SwitchRegister {
 public:
     // Throws DbError when FULL OUT lacks what the check reads, or the change set cannot be
     // read.
-    SwitchRegister(Database& db, const CheckOptions& options);
+    SwitchRegister(database::Database& db, const lists::CheckOptions& options);
     ~SwitchRegister();
     SwitchRegister(const SwitchRegister&) = delete;
     SwitchRegister& operator=(const SwitchRegister&) = delete;
@@ -48,7 +52,7 @@ public:
     // The check of the listing with its report in memory: the text the check writes, except
     // that the report names the listing it was made from rather than the check's report
     // file, which it never reaches. Throws FileError when the listing cannot be read.
-    CheckOutcome report(const QString& listingPath);
+    lists::CheckOutcome report(const QString& listingPath);
 
     // The listing of the table's switch with that name, or that file name; throws Error when
     // the table has none (a file without a patch line is not in it), or when several
@@ -65,8 +69,8 @@ private:
     struct Reading;
     Reading read(const SwitchListing& listing);
 
-    CheckOptions m_options;
-    std::unique_ptr<TableLookup> m_table;
+    lists::CheckOptions m_options;
+    std::unique_ptr<lists::TableLookup> m_table;
     std::unique_ptr<SharedLookup> m_lookup;
     // The patch numbers the last update touched whose text the check can look up, in order;
     // none without a stored update.

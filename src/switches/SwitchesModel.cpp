@@ -9,6 +9,9 @@
 #include "switches/SwitchColumns.h"
 #include "switches/SwitchRegister.h"
 
+using wendle::platform::displayFileName;
+using wendle::platform::FileError;
+
 namespace wendle::switches {
 namespace {
 

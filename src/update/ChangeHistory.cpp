@@ -6,6 +6,21 @@
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 
+using wendle::database::changeHistoryFields;
+using wendle::database::ColumnDeclaration;
+using wendle::database::createTable;
+using wendle::database::Database;
+using wendle::database::hasTable;
+using wendle::database::lastUpdateChangesFields;
+using wendle::database::quoteIdentifier;
+using wendle::database::quoteIdentifiers;
+using wendle::database::requireTable;
+using wendle::database::Statement;
+using wendle::database::textColumns;
+using wendle::database::updateHistoryFields;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
 namespace wendle::update {
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "update/ChangeSet.h"
 
-namespace wendle {
+namespace wendle::database {
 class Database;
 class Statement;
-}  // namespace wendle
+}  // namespace wendle::database
 
 // Every recorded update of FULL OUT: UPDATE HISTORY holds one row per update (its number, both
 // document dates, when it was made and its five counts), CHANGE HISTORY the changes of each,
@@ -45,22 +45,22 @@ QDateTime timeFromStored(const QString& stored);
 class HistoryWriter {
 public:
     // kept: how many updates to keep, kHistoryUpdatesMin to kHistoryUpdatesMax.
-    HistoryWriter(Database& db, int kept);
+    HistoryWriter(database::Database& db, int kept);
     // Records the change set LAST UPDATE CHANGES now holds as the next update, made at when,
     // and drops the oldest updates beyond the number kept.
     void record(const ChangeCounts& counts, const QDateTime& when);
 
 private:
-    Database& m_db;
+    database::Database& m_db;
     int m_kept;
 };
 
 // The recorded updates, oldest first. A database with a change set but no history yet has that
 // set as update 1 of unknown time; one without either has none.
-std::vector<RecordedUpdate> recordedUpdates(const Database& db);
+std::vector<RecordedUpdate> recordedUpdates(const database::Database& db);
 
 // The change set of one recorded update; nothing when no update has that number.
-std::optional<ChangeSet> changesOf(const Database& db, int number);
+std::optional<ChangeSet> changesOf(const database::Database& db, int number);
 
 // The fields the two statements below give, in order: UPDATE NUMBER, PREVIOUS DATE, DOCUMENT
 // DATE, UPDATE TIME, then the fields of LAST UPDATE CHANGES from KIND on.
@@ -68,20 +68,22 @@ QStringList datedChangeFields();
 
 // Every change of the updates made at or after since, oldest first. An update of unknown time
 // is not among them: nothing says it was made after since.
-std::unique_ptr<Statement> changesSince(const Database& db, const QDateTime& since);
+std::unique_ptr<database::Statement> changesSince(const database::Database& db,
+                                                  const QDateTime& since);
 // Every recorded change of one patch number (exact text), oldest first.
-std::unique_ptr<Statement> patchHistory(const Database& db, const QString& patchNumber);
+std::unique_ptr<database::Statement> patchHistory(const database::Database& db,
+                                                  const QString& patchNumber);
 
 // A change read back from one of the statements above.
 struct DatedChange {
     RecordedUpdate update;  // without its counts
     PatchChange change;
 };
-DatedChange datedChange(const Statement& row);
+DatedChange datedChange(const database::Statement& row);
 
 // The changes of every update made at or after since as one change set: the previous date of
 // the first, the document date of the last. Nothing when no update qualifies.
-std::optional<ChangeSet> changeSetSince(const Database& db, const QDateTime& since);
+std::optional<ChangeSet> changeSetSince(const database::Database& db, const QDateTime& since);
 
 // The start of a date given as "yyyy-MM-dd" (local time), or a time given as ISO 8601
 // ("2026-12-01T08:00", with seconds, "Z" or an offset); invalid for anything else.

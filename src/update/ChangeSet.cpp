@@ -5,6 +5,14 @@
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 
+using wendle::database::Database;
+using wendle::database::hasTable;
+using wendle::database::lastUpdateChangesFields;
+using wendle::database::quoteIdentifier;
+using wendle::database::quoteIdentifiers;
+using wendle::database::Statement;
+namespace table = wendle::database::table;
+
 namespace wendle::update {
 QString kindName(ChangeKind kind) {
     switch (kind) {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace wendle {
+namespace wendle::database {
 class Database;
-}  // namespace wendle
+}  // namespace wendle::database
 
 // What an update changed in FULL OUT: the patch rows before and after, keyed by (PATCH NUMBER,
 // ISSUE). Rows without a patch number, the summary record among them, take no part.
@@ -65,7 +65,7 @@ struct ChangeSet {
 };
 
 // The change set the last completed update stored; nothing when none is recorded.
-std::optional<ChangeSet> loadChangeSet(const Database& db);
+std::optional<ChangeSet> loadChangeSet(const database::Database& db);
 
 // The document date a summary record's description names, or a null text when it names none.
 QString documentDateOf(const QString& summaryDescription);

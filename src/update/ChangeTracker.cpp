@@ -5,6 +5,10 @@
 #include "database/Schema.h"
 #include "database/TableWriter.h"
 
+using wendle::database::Database;
+using wendle::database::RowValues;
+namespace fullout = wendle::database::fullout;
+
 namespace wendle::update {
 namespace {
 // A stored value as text; the empty text was stored as no value, and reads back as none.

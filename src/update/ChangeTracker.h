@@ -19,9 +19,9 @@ class ChangeTracker {
 public:
     // The old rows first, in table order, their values in fullOutFields() order; then
     // startComparing() with the new document's date, then the new rows.
-    void addOld(const RowValues& row);
-    void startComparing(Database& db, const QString& newDate);
-    void compare(const RowValues& row);
+    void addOld(const database::RowValues& row);
+    void startComparing(database::Database& db, const QString& newDate);
+    void compare(const database::RowValues& row);
     // The old rows nothing matched become Removed.
     ChangeCounts finish();
 

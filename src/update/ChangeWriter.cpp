@@ -6,6 +6,15 @@
 #include "database/Schema.h"
 #include "database/Sqlite.h"
 
+using wendle::database::createTable;
+using wendle::database::Database;
+using wendle::database::lastUpdateChangesFields;
+using wendle::database::quoteIdentifier;
+using wendle::database::TableCreation;
+using wendle::database::TableWriter;
+using wendle::database::textColumns;
+namespace table = wendle::database::table;
+
 namespace wendle::update {
 namespace {
 

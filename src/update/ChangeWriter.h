@@ -6,9 +6,9 @@
 #include "database/TableWriter.h"
 #include "update/ChangeSet.h"
 
-namespace wendle {
+namespace wendle::database {
 class Database;
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::update {
 
@@ -31,14 +31,14 @@ struct ChangeText {
 // caller's transaction.
 class ChangeWriter {
 public:
-    ChangeWriter(Database& db, const QString& previousDate, const QString& newDate);
+    ChangeWriter(database::Database& db, const QString& previousDate, const QString& newDate);
 
     void write(const ChangeText& change);
     const ChangeCounts& counts() const { return m_counts; }
 
 private:
-    TableWriter m_writer;
-    RowValues m_row;
+    database::TableWriter m_writer;
+    database::RowValues m_row;
     ChangeCounts m_counts;
 };
 

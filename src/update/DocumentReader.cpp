@@ -6,6 +6,14 @@
 #include "database/WildcardTokens.h"
 #include "platform/Cp1252.h"
 
+using wendle::database::appendWildcardTokens;
+using wendle::database::kFullOutPatchFields;
+using wendle::database::OldPatchRecord;
+using wendle::database::PatchRecord;
+using wendle::database::RowValues;
+using wendle::platform::fromCp1252;
+namespace fullout = wendle::database::fullout;
+
 namespace wendle::update {
 namespace {
 

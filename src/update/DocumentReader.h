@@ -12,9 +12,9 @@
 // bytes of one line without its ending. Columns are 1-based byte positions; a field beyond
 // the end of a line is empty or shortened. Fields are sliced from the bytes first and decoded
 // afterwards; trimming removes spaces only. Nothing here validates or fails.
-namespace wendle {
+namespace wendle::database {
 class RowValues;
-}
+}  // namespace wendle::database
 
 namespace wendle::update {
 
@@ -51,13 +51,14 @@ StatusLine classifystatusline(std::string_view line);
 StatusLine classifyOldStatusLine(std::string_view line);
 
 // One entry's four lines as a FULL OUT record. Missing lines may be passed as empty.
-PatchRecord buildpatchrecord(const std::array<std::string_view, 4>& lines, bool carriesReplacement);
+database::PatchRecord buildpatchrecord(const std::array<std::string_view, 4>& lines,
+                                       bool carriesReplacement);
 // The same entry's values in fullOutFields() order, as fullOutValues() would give them for
 // that record, encoded for the engine without building the record: the update's own path.
 void buildPatchRow(const std::array<std::string_view, 4>& lines, bool carriesReplacement,
-                   RowValues& row);
+                   database::RowValues& row);
 // One entry of the old-levels document as an OLD FULL OUT record.
-OldPatchRecord buildOldPatchRecord(const std::array<std::string_view, 4>& lines,
-                                   bool carriesReplacement);
+database::OldPatchRecord buildOldPatchRecord(const std::array<std::string_view, 4>& lines,
+                                             bool carriesReplacement);
 
 }  // namespace wendle::update

@@ -36,8 +36,8 @@ struct ScanEntry {
 };
 
 using ProgressFn = std::function<void(int passes)>;
-using StoreFn = std::function<void(const PatchRecord&)>;
-using StoreOldFn = std::function<void(const OldPatchRecord&)>;
+using StoreFn = std::function<void(const database::PatchRecord&)>;
+using StoreOldFn = std::function<void(const database::OldPatchRecord&)>;
 // An entry's four lines and whether it carries a replacement, for a caller that builds the
 // record its own way.
 using EntryFn =

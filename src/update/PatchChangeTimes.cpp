@@ -6,6 +6,13 @@
 #include "database/Sqlite.h"
 #include "update/ChangeHistory.h"
 
+using wendle::database::Database;
+using wendle::database::hasTable;
+using wendle::database::quoteIdentifier;
+using wendle::database::Statement;
+namespace field = wendle::database::field;
+namespace table = wendle::database::table;
+
 namespace wendle::update {
 
 PatchChangeTimes::PatchChangeTimes(const Database& db) {

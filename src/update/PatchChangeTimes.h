@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <optional>
 
-namespace wendle {
+namespace wendle::database {
 class Database;
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::update {
 
@@ -17,7 +17,7 @@ namespace wendle::update {
 class PatchChangeTimes {
 public:
     // Throws DbError when the history cannot be read.
-    explicit PatchChangeTimes(const Database& db);
+    explicit PatchChangeTimes(const database::Database& db);
 
     // How many of a listing's patches changed after it.
     struct Count {

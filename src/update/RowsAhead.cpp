@@ -2,6 +2,8 @@
 
 #include <utility>
 
+using wendle::database::RowValues;
+
 namespace wendle::update {
 namespace {
 

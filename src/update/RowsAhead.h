@@ -24,7 +24,7 @@ namespace wendle::update {
 // once next() has said there is nothing more.
 class RowsAhead {
 public:
-    using BuildRow = std::function<void(const ScanEntry& entry, RowValues& row)>;
+    using BuildRow = std::function<void(const ScanEntry& entry, database::RowValues& row)>;
     // Called on the caller's thread, in document order, as the rows reach it: the pass count
     // and how many bytes of the document had been read at that pass.
     using Progress = std::function<void(int passes, size_t bytesRead)>;
@@ -38,7 +38,7 @@ public:
     // The next entry's row, valid until the next call; null after the last. Progress the
     // scan reported before that entry is passed to progress first. Rethrows what the
     // reading thread failed with.
-    const RowValues* next(const Progress& progress);
+    const database::RowValues* next(const Progress& progress);
     // What the scan came to; once next() has returned null.
     const ScanResult& result() const { return m_result; }
 
@@ -47,7 +47,7 @@ private:
         bool isProgress = false;
         int passes = 0;
         size_t bytesRead = 0;
-        RowValues row;
+        database::RowValues row;
     };
     struct Batch {
         std::vector<Item> items;

@@ -1,5 +1,8 @@
 #include "update/SummaryRecord.h"
 
+using wendle::database::OldPatchRecord;
+using wendle::database::PatchRecord;
+
 namespace wendle::update {
 namespace {
 

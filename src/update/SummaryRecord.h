@@ -15,12 +15,12 @@ QString summaryDescription(const DocumentDate& date, const QDate& today);
 // APPLICATION AND COMPONENTS of FULL OUT's summary record.
 QString summaryApplication(const QString& supportPageAddress);
 // The record with only those two fields set.
-PatchRecord buildSummaryRecord(const DocumentDate& date, const QDate& today,
-                               const QString& supportPageAddress);
+database::PatchRecord buildSummaryRecord(const DocumentDate& date, const QDate& today,
+                                         const QString& supportPageAddress);
 
 // DESCRIPTION of OLD FULL OUT's summary record: the document date, no advice. Only a
 // document with a date line is imported into that table.
 QString oldSummaryDescription(const DocumentDate& date);
-OldPatchRecord buildOldSummaryRecord(const DocumentDate& date);
+database::OldPatchRecord buildOldSummaryRecord(const DocumentDate& date);
 
 }  // namespace wendle::update

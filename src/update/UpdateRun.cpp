@@ -15,6 +15,22 @@
 #include "update/RowsAhead.h"
 #include "update/SummaryRecord.h"
 
+using wendle::database::Database;
+using wendle::database::DbError;
+using wendle::database::fullOutFields;
+using wendle::database::fullOutValues;
+using wendle::database::oldFullOutFields;
+using wendle::database::oldFullOutValues;
+using wendle::database::RowValues;
+using wendle::database::Settings;
+using wendle::database::Statement;
+using wendle::database::TableRewrite;
+using wendle::database::Transaction;
+using wendle::database::writeFailureReason;
+using wendle::platform::InputFile;
+using wendle::platform::quotedPath;
+namespace table = wendle::database::table;
+
 namespace wendle::update {
 namespace {
 

@@ -12,20 +12,20 @@
 #include "update/ChangeSet.h"
 #include "update/DocumentScan.h"
 
-namespace wendle {
+namespace wendle::database {
 class Database;
 class DbError;
 class Settings;
-}  // namespace wendle
+}  // namespace wendle::database
 
 namespace wendle::update {
 
 // The run gave up: too many errors, or the old document had no date line. The table was
 // left exactly as it was.
-class UpdateAborted : public Error {
+class UpdateAborted : public platform::Error {
 public:
     explicit UpdateAborted(const QString& message, std::optional<int> code = std::nullopt)
-        : Error(message, code) {}
+        : platform::Error(message, code) {}
 };
 
 // The engine failed the run (a disk that fails or is full, memory run out, a damaged file,
@@ -34,7 +34,7 @@ public:
 // engine's description, code() its number.
 class UpdateFailed : public UpdateAborted {
 public:
-    UpdateFailed(const DbError& cause, const QString& database);
+    UpdateFailed(const database::DbError& cause, const QString& database);
     const QString& reason() const { return m_reason; }
 
 private:
@@ -87,7 +87,7 @@ struct UpdateOptions {
 QByteArray readPatchDocument(const QString& path);
 
 // The options as the settings give them. Throws BadSetting naming a setting that is not usable.
-UpdateOptions updateOptions(const Settings& settings);
+UpdateOptions updateOptions(const database::Settings& settings);
 
 // How many errors a run passes over before it gives up, in the window and on the command line.
 inline constexpr int kErrorsPassedOver = 5;
@@ -121,13 +121,13 @@ struct UpdateOutcome {
 // then the run stops at once. The whole document is read; one with more entries than
 // options.maxEntries is refused. Throws UpdateFailed, UpdateAborted, NoPatchEntries or
 // DocumentTooLarge.
-UpdateOutcome rebuildFullOut(Database& db, std::string_view document, const UpdateOptions& options,
-                             const UpdateCallbacks& callbacks);
+UpdateOutcome rebuildFullOut(database::Database& db, std::string_view document,
+                             const UpdateOptions& options, const UpdateCallbacks& callbacks);
 
 // The same for OLD FULL OUT from an old-levels document, without a change set (of the
 // options only the entry limit counts). A document without a date line imports nothing:
 // UpdateAborted, table untouched.
-UpdateOutcome rebuildOldFullOut(Database& db, std::string_view document,
+UpdateOutcome rebuildOldFullOut(database::Database& db, std::string_view document,
                                 const UpdateOptions& options, const UpdateCallbacks& callbacks);
 
 // The message the old platform gave for a line read past the end of a file.

@@ -15,6 +15,7 @@
 #include "update/UpdateRun.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using namespace wendle::test;
 using update::ChangeKind;
 using update::RecordedUpdate;

@@ -14,6 +14,8 @@
 #include "support/FixtureDb.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
 using namespace wendle::test;
 
 namespace {

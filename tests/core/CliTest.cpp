@@ -19,6 +19,8 @@
 #include "update/ChangeSet.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
 using namespace wendle::test;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "database/SoftwareLevel.h"
 
 using namespace wendle;
+using namespace wendle::database;
 
 namespace {
 

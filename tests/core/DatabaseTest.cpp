@@ -12,6 +12,7 @@
 #include "support/FixtureDb.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using wendle::test::FixtureDb;
 using wendle::test::patchRow;
 

@@ -8,6 +8,7 @@
 #include "update/DocumentScan.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using namespace wendle::update;
 
 namespace {

@@ -22,6 +22,8 @@
 #include "support/FaultyDisk.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
 using namespace wendle::test;
 
 namespace {

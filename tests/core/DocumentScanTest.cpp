@@ -7,6 +7,7 @@
 #include "update/DocumentScan.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using namespace wendle::update;
 using wendle::test::joined;
 using wendle::test::placed;

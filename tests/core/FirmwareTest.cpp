@@ -14,6 +14,8 @@
 #include "support/FirmwareRows.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::firmware;
 using namespace wendle::test;
 
 TEST(FirmwareColumns, FactorsRoundHalvesToEven) {

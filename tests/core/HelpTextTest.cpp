@@ -6,6 +6,7 @@
 #include "help/HelpText.h"
 
 using namespace wendle;
+using namespace wendle::help;
 
 namespace {
 

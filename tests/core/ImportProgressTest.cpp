@@ -13,6 +13,7 @@
 #include "support/FixtureDb.h"
 
 using namespace wendle;
+using namespace wendle::platform;
 using namespace wendle::test;
 
 namespace {

@@ -6,6 +6,7 @@
 #include "database/JetFrame.h"
 
 using namespace wendle;
+using namespace wendle::database;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "database/JetValue.h"
 
 using namespace wendle;
+using namespace wendle::database;
 
 namespace {
 

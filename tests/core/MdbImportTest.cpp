@@ -18,6 +18,7 @@
 #include "support/FaultyRead.h"
 
 using namespace wendle;
+using namespace wendle::database;
 
 // Failure messages show texts rather than bytes.
 static void PrintTo(const QString& text, std::ostream* os) {

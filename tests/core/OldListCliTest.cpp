@@ -9,6 +9,7 @@
 #include "support/FixtureDb.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using namespace wendle::test;
 
 namespace {

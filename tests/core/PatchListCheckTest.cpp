@@ -16,6 +16,9 @@
 #include "support/FixtureDb.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
+using namespace wendle::lists;
 using namespace wendle::test;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "support/FixtureDb.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::lists;
 using namespace wendle::test;
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/TextFile.h"
 
 using namespace wendle;
+using namespace wendle::platform;
 
 TEST(SplitLines, AcceptsEveryLineEnding) {
     struct Case {

@@ -8,6 +8,7 @@
 #include "support/FixtureDb.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using wendle::test::FixtureDb;
 using wendle::test::storedStatement;
 using wendle::test::tableText;

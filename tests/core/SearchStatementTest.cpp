@@ -6,14 +6,16 @@
 #include "support/FixtureDb.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::browser;
 using namespace wendle::test;
 
 // Reaches a state of the filter that no click leaves behind.
-namespace wendle {
+namespace wendle::browser {
 struct SearchFilterTestAccess {
     static void untickStatusAll(SearchFilter& f) { f.m_statusAll = false; }
 };
-}  // namespace wendle
+}  // namespace wendle::browser
 
 namespace {
 

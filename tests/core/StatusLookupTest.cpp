@@ -6,6 +6,8 @@
 #include "support/FixtureDb.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::old;
 using namespace wendle::test;
 
 namespace {

@@ -3,6 +3,7 @@
 #include "update/SummaryRecord.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using namespace wendle::update;
 
 namespace {

@@ -24,6 +24,9 @@
 #include "update/UpdateRun.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
+using namespace wendle::lists;
 using namespace wendle::test;
 using namespace wendle::switches;
 

@@ -19,6 +19,7 @@
 #include "switches/SwitchRegister.h"
 
 using namespace wendle;
+using namespace wendle::platform;
 using namespace wendle::test;
 
 namespace {

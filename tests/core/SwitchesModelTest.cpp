@@ -12,6 +12,8 @@
 #include "switches/SwitchesModel.h"
 
 using namespace wendle;
+using namespace wendle::platform;
+using namespace wendle::lists;
 using namespace wendle::test;
 using namespace wendle::switches;
 

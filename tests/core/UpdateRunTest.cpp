@@ -17,6 +17,7 @@
 #include "update/UpdateRun.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using namespace wendle::test;
 
 namespace {

@@ -3,6 +3,7 @@
 #include "database/WildcardTokens.h"
 
 using namespace wendle;
+using namespace wendle::database;
 
 TEST(WildcardTokens, AppendsOneHashWordThenOneStarWord) {
     struct Case {

@@ -13,6 +13,10 @@
 #include "support/WindowFixture.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
+using namespace wendle::browser;
+using namespace wendle::old;
 using namespace wendle::test;
 
 namespace {

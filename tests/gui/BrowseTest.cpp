@@ -3,6 +3,7 @@
 #include "support/WindowFixture.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using namespace wendle::test;
 
 namespace {

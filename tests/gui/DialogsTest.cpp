@@ -8,6 +8,7 @@
 #include "support/ScriptedDialogs.h"
 
 using namespace wendle;
+using namespace wendle::platform;
 
 namespace {
 

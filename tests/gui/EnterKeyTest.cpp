@@ -4,6 +4,8 @@
 #include "support/WindowFixture.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
 using namespace wendle::test;
 
 namespace {

@@ -13,6 +13,9 @@
 #include "support/WindowFixture.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
+using namespace wendle::firmware;
 using namespace wendle::test;
 
 namespace {

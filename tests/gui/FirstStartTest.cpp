@@ -14,6 +14,9 @@
 #include "support/WindowFixture.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
+using namespace wendle::browser;
 using namespace wendle::test;
 
 namespace {

@@ -20,6 +20,7 @@
 #include "switches/gui/SwitchesWindow.h"
 
 using namespace wendle;
+using namespace wendle::platform;
 using namespace wendle::test;
 
 namespace {

@@ -20,6 +20,10 @@
 #include "support/WindowFixture.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
+using namespace wendle::lists;
+using namespace wendle::old;
 using namespace wendle::test;
 
 namespace {

@@ -11,6 +11,9 @@
 #include "support/WindowFixture.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
+using namespace wendle::old;
 using namespace wendle::test;
 
 namespace {

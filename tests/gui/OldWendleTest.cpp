@@ -12,6 +12,10 @@
 #include "support/WindowFixture.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
+using namespace wendle::old;
+using namespace wendle::help;
 using namespace wendle::test;
 
 namespace {

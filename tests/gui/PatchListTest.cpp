@@ -10,6 +10,9 @@
 #include "support/WindowFixture.h"
 
 using namespace wendle;
+using namespace wendle::database;
+using namespace wendle::platform;
+using namespace wendle::lists;
 using namespace wendle::test;
 
 namespace {

@@ -29,6 +29,9 @@
 #include "switches/gui/SwitchesWindow.h"
 
 using namespace wendle;
+using namespace wendle::switches;
+using namespace wendle::platform;
+using namespace wendle::lists;
 using namespace wendle::test;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "support/WindowFixture.h"
 
 using namespace wendle;
+using namespace wendle::database;
 using namespace wendle::test;
 
 namespace {

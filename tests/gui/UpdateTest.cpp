@@ -21,6 +21,9 @@
 #include "update/gui/WhatChangedWindow.h"
 
 using namespace wendle;
+using namespace wendle::update;
+using namespace wendle::database;
+using namespace wendle::platform;
 using namespace wendle::test;
 
 namespace {

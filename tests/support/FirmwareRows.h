@@ -47,19 +47,20 @@ inline void addFirmwareRows(FixtureDb& fx) {
     };
     int id = 0;
     for (const Row& r : rows) {
-        FixtureDb::Row row{{field::PwaCode, QString::fromLatin1(r.pwa)},
-                           {field::FirmwareName, QString::fromLatin1(r.firmware)},
-                           {field::FirmVersion, QString::fromLatin1(r.version)},
-                           {field::Prom, QString::fromLatin1(r.prom)},
-                           {field::PromVersion, QString::fromLatin1(r.version).replace('V', 'P')},
-                           {QStringLiteral("ID"), QString::number(++id)},
-                           {QStringLiteral("DATE"), QString::fromLatin1(r.date)},
-                           {QStringLiteral("ENTERED BY"), QStringLiteral("J. Smith")},
-                           {field::ReasonForChange, QString::fromLatin1(r.reason)}};
+        FixtureDb::Row row{
+            {database::field::PwaCode, QString::fromLatin1(r.pwa)},
+            {database::field::FirmwareName, QString::fromLatin1(r.firmware)},
+            {database::field::FirmVersion, QString::fromLatin1(r.version)},
+            {database::field::Prom, QString::fromLatin1(r.prom)},
+            {database::field::PromVersion, QString::fromLatin1(r.version).replace('V', 'P')},
+            {QStringLiteral("ID"), QString::number(++id)},
+            {QStringLiteral("DATE"), QString::fromLatin1(r.date)},
+            {QStringLiteral("ENTERED BY"), QStringLiteral("J. Smith")},
+            {database::field::ReasonForChange, QString::fromLatin1(r.reason)}};
         if (r.card) {
-            row.insert(field::Card, QString::fromLatin1(r.card));
+            row.insert(database::field::Card, QString::fromLatin1(r.card));
         }
-        fx.add(table::Firmware, row);
+        fx.add(database::table::Firmware, row);
     }
 }
 

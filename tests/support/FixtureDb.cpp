@@ -6,6 +6,14 @@
 #include "database/Sqlite.h"
 #include "database/TableWriter.h"
 
+using wendle::database::Database;
+using wendle::database::fieldsOf;
+using wendle::database::PatchDatabase;
+using wendle::database::quoteIdentifier;
+using wendle::database::Settings;
+using wendle::database::Statement;
+using wendle::database::TableWriter;
+
 namespace wendle::test {
 
 const QString FixtureDb::kPassword = QStringLiteral("test-pw");

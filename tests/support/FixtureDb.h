@@ -26,8 +26,8 @@ public:
 
     const QString& path() const { return m_path; }
     const QString& iniPath() const { return m_ini; }
-    Settings& settings() { return *m_settings; }
-    PatchDatabase& db();
+    database::Settings& settings() { return *m_settings; }
+    database::PatchDatabase& db();
     QString dir() const { return m_dir.path(); }
 
     static const QString kPassword;
@@ -36,16 +36,16 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     QString m_ini;
-    std::unique_ptr<PatchDatabase> m_db;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<database::PatchDatabase> m_db;
+    std::unique_ptr<database::Settings> m_settings;
 };
 
 // A whole table as text in table order, one line per row: values joined with "|", no value
 // written "<null>".
-QStringList tableText(Database& db, const QString& table);
+QStringList tableText(database::Database& db, const QString& table);
 // The statement the engine keeps for a table, which every later open of the file reads; null
 // when there is no such table.
-QString storedStatement(const Database& db, const QString& table);
+QString storedStatement(const database::Database& db, const QString& table);
 
 // A patch row with the fields a search needs: patch number, issue, status "RELEASED",
 // recommended " ", a description and an application text.

@@ -1,5 +1,7 @@
 #include "support/ScriptedDialogs.h"
 
+using wendle::platform::kProgramTitle;
+
 namespace wendle {
 
 void ScriptedDialogs::messageBox(const QString& text, const QString& title, Icon icon) {

@@ -10,7 +10,7 @@ namespace wendle {
 // Dialogs for tests: answers come from queues the test fills, and everything shown is
 // recorded. An input box or file dialog with no queued answer behaves as Cancel, and gives
 // the same empty text as the real dialog. Progress goes on until the test cancels it.
-class ScriptedDialogs : public Dialogs {
+class ScriptedDialogs : public platform::Dialogs {
 public:
     struct Shown {
         enum Kind { Message, Input, OpenFile, SaveFile, Folder } kind;

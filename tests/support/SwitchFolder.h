@@ -36,21 +36,22 @@ inline void fillTable(FixtureDb& fx) {
     const auto row = [](const char* number, const char* issue, const char* status,
                         const FixtureDb::Row& extra = {}) {
         FixtureDb::Row r = patchRow(QString::fromLatin1(number), QStringLiteral("Fault"), extra);
-        r.insert(field::Issue, QString::fromLatin1(issue));
-        r.insert(field::Status, QString::fromLatin1(status));
+        r.insert(database::field::Issue, QString::fromLatin1(issue));
+        r.insert(database::field::Status, QString::fromLatin1(status));
         return r;
     };
-    Transaction tx(fx.db().db());
-    fx.addPatch({{field::Description, "Summary"}, {field::Application, "Summary"}});
+    database::Transaction tx(fx.db().db());
+    fx.addPatch(
+        {{database::field::Description, "Summary"}, {database::field::Application, "Summary"}});
     fx.addPatch(row("101", "1", "RELEASED"));
     fx.addPatch(row("101", "2", "RELEASED"));
-    fx.addPatch(row("102", "3", "W/D", {{field::Replacement, "Use 150"}}));
+    fx.addPatch(row("102", "3", "W/D", {{database::field::Replacement, "Use 150"}}));
     fx.addPatch(row("103", "1", "RELEASED"));
     fx.addPatch(row("103", "2", "n/r"));
     fx.addPatch(row("104", "1", "RELEASED"));
     // Two rows at one issue, both withdrawn: two report lines for one listed patch.
     fx.addPatch(row("105", "1", "S/C"));
-    fx.addPatch(row("105", "1", "W/D", {{field::Replacement, "Use 160"}}));
+    fx.addPatch(row("105", "1", "W/D", {{database::field::Replacement, "Use 160"}}));
     // Stored with a leading zero: the check, which looks up "106", never finds it.
     fx.addPatch(row("0106", "1", "RELEASED"));
     tx.commit();
@@ -59,7 +60,7 @@ inline void fillTable(FixtureDb& fx) {
 // Written by the name's bytes (platform/FileName.h), so that a name that is not UTF-8 can be
 // made; Qt's own file classes would write U+FFFD in its place.
 inline void writeListing(const QString& folder, const QString& file, const QByteArray& bytes) {
-    const QByteArray path = encodeFileName(QDir(folder).filePath(file));
+    const QByteArray path = platform::encodeFileName(QDir(folder).filePath(file));
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0) << path.toStdString();
     EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));

@@ -52,8 +52,8 @@ protected:
 
     void SetUp() override {
         fill(fx);
-        window = std::make_unique<Wendle>(fx.settings(), dialogs);
-        window->setOldPatchesOpener(&frmOldWendle::openFrom);
+        window = std::make_unique<browser::Wendle>(fx.settings(), dialogs);
+        window->setOldPatchesOpener(&old::frmOldWendle::openFrom);
         ASSERT_TRUE(window->load());
         ASSERT_TRUE(waitFor([this] { return !window->Timer1->isActive(); }));
     }
@@ -83,7 +83,7 @@ protected:
         if (auto* line = root->findChild<QLineEdit*>(QString::fromLatin1(name))) {
             return line->text();
         }
-        return childOf<TextBox>(root, name)->text();
+        return childOf<platform::TextBox>(root, name)->text();
     }
     // A multi-line box's lines (CR LF between them); none for an empty box.
     static QStringList linesOf(const QWidget* root, const char* name) {
@@ -101,7 +101,7 @@ protected:
 
     FixtureDb fx;
     ScriptedDialogs dialogs;
-    std::unique_ptr<Wendle> window;
+    std::unique_ptr<browser::Wendle> window;
 };
 
 }  // namespace wendle::test

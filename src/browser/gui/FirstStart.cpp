@@ -23,7 +23,20 @@
 #include "platform/gui/KeyboardAccess.h"
 #include "update/UpdateRun.h"
 
-namespace wendle {
+using wendle::database::DbError;
+using wendle::database::importMdb;
+using wendle::database::MdbImportResult;
+using wendle::database::MdbProgress;
+using wendle::database::PatchDatabase;
+using wendle::database::Settings;
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
+using wendle::platform::Error;
+using wendle::platform::kProgramTitle;
+using wendle::platform::nameControl;
+namespace table = wendle::database::table;
+
+namespace wendle::browser {
 namespace {
 
 const QString kNothingMade = QStringLiteral("\r\n\r\nNo database has been made.");
@@ -267,4 +280,4 @@ bool offerFirstStart(Settings& settings, Dialogs& dialogs) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

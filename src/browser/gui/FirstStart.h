@@ -7,11 +7,15 @@ class QCommandLinkButton;
 class QLabel;
 class QPushButton;
 
-namespace wendle {
-
+namespace wendle::platform {
 class Dialogs;
+}  // namespace wendle::platform
+namespace wendle::database {
 class PatchDatabase;
 class Settings;
+}  // namespace wendle::database
+
+namespace wendle::browser {
 
 // Shown instead of the main window when the database file of the DatabasePath setting does
 // not exist, as on the first start after installing: the program cannot run without one, so
@@ -23,7 +27,7 @@ class FirstStart : public QDialog {
     Q_OBJECT
 
 public:
-    FirstStart(Settings& settings, Dialogs& dialogs, QWidget* parent = nullptr);
+    FirstStart(database::Settings& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
     void importDocument();
     void openDemoData();
@@ -43,15 +47,15 @@ protected:
 
 private:
     // Builds the database at DatabasePath with fill and accepts; on a failure shows why.
-    void build(const std::function<void(PatchDatabase&)>& fill);
+    void build(const std::function<void(database::PatchDatabase&)>& fill);
     void refuse(const QString& message);
 
-    Settings& m_settings;
-    Dialogs& m_dialogs;
+    database::Settings& m_settings;
+    platform::Dialogs& m_dialogs;
 };
 
 // Before the main window opens: runs the first start when the DatabasePath file does not
 // exist. False when the user quit; true when there is a database to open.
-bool offerFirstStart(Settings& settings, Dialogs& dialogs);
+bool offerFirstStart(database::Settings& settings, platform::Dialogs& dialogs);
 
-}  // namespace wendle
+}  // namespace wendle::browser

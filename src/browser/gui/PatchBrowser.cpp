@@ -22,7 +22,18 @@
 #include "platform/gui/LayoutFont.h"
 #include "platform/gui/TextBox.h"
 
-namespace wendle {
+using wendle::database::DataSource;
+using wendle::database::DbError;
+using wendle::database::PatchDatabase;
+using wendle::database::Query;
+using wendle::database::Settings;
+using wendle::platform::Dialogs;
+using wendle::platform::nameControl;
+using wendle::platform::TextBox;
+using wendle::platform::useLayoutFont;
+namespace field = wendle::database::field;
+
+namespace wendle::browser {
 namespace {
 
 constexpr int kMargin = 8;
@@ -462,4 +473,4 @@ void PatchBrowser::showBound(DataSource* source) {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

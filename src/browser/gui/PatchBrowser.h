@@ -15,14 +15,18 @@ class QMenu;
 class QPushButton;
 class QTimer;
 
-namespace wendle {
-
+namespace wendle::database {
 class DataSource;
 class DbError;
-class Dialogs;
 class PatchDatabase;
 class Settings;
+}  // namespace wendle::database
+namespace wendle::platform {
+class Dialogs;
 class TextBox;
+}  // namespace wendle::platform
+
+namespace wendle::browser {
 
 // What both patch windows share: one patch of the result at a time with its level cells,
 // the filter menus, Reset, Search Database, the four steps through the result, the Loadpatch
@@ -55,12 +59,12 @@ public:
     static constexpr QSize kBodySize{976, 540};
 
     const SearchFilter& filter() const { return m_filter; }
-    DataSource* data1() const { return Data1; }
+    database::DataSource* data1() const { return Data1; }
     // The window's own handle on the patch database (null until it opened).
-    PatchDatabase* database() const { return m_db.get(); }
+    database::PatchDatabase* database() const { return m_db.get(); }
 
 protected:
-    PatchBrowser(const BrowserTable& table, Dialogs& dialogs, QWidget* parent);
+    PatchBrowser(const BrowserTable& table, platform::Dialogs& dialogs, QWidget* parent);
 
     // Controls and menu items carry their names as their objectName, so tests find them.
     template <typename T>
@@ -77,26 +81,26 @@ protected:
     // Opens the patch database in this window's own right, then Data1 over the whole table
     // with the boxes bound to it, the navigation disabled and the filter's start values
     // ticked. On a failed open shows the "ERROR #" box and returns false.
-    bool startBrowsing(const Settings& settings);
+    bool startBrowsing(const database::Settings& settings);
     // A data source of this window on its database, over a whole table until told otherwise.
-    DataSource* addSource(const QString& name, const QString& table);
+    database::DataSource* addSource(const QString& name, const QString& table);
     // A source for one of the lookups run for each patch shown, given the lookup's statement
     // for no patch yet. Its table is checked once the window's boxes are bound to it.
-    DataSource* addLookupSource(const QString& name, const Query& lookup);
+    database::DataSource* addLookupSource(const QString& name, const database::Query& lookup);
     // Checks the lookups' tables, each failure in an "ERROR #" box (a lookup over such a
     // table then shows nothing); shows the window and arms the timer of the first Reset,
     // which reports a patch table that fails.
     void showAndStartTimer();
     // The "ERROR #" box: the error's number and description.
-    void showError(const DbError& error);
+    void showError(const database::DbError& error);
     // Shows a field of a source's current row in a box whenever that row changes.
-    void bind(DataSource* source, QLineEdit* box, const QString& field);
-    void bind(DataSource* source, TextBox* box, const QString& field);
+    void bind(database::DataSource* source, QLineEdit* box, const QString& field);
+    void bind(database::DataSource* source, platform::TextBox* box, const QString& field);
 
     // Every move through the result ends with this for the row then shown.
     virtual void rowLookups() = 0;
     // The Loadpatch issues of the shown patch into txtLoadpatch, through the given source.
-    void loadpatchLookup(DataSource* source);
+    void loadpatchLookup(database::DataSource* source);
     // True while the counter shows the prompt: the filter changed since the last search.
     bool filterChangedSinceSearch() const;
 
@@ -106,8 +110,8 @@ protected:
         bool resetChecksEmpty = true;  // Reset reports an empty table with an empty message
     } m_quirks;
 
-    Dialogs& m_dialogs;
-    std::unique_ptr<PatchDatabase> m_db;
+    platform::Dialogs& m_dialogs;
+    std::unique_ptr<database::PatchDatabase> m_db;
     SearchFilter m_filter;
     int m_position = 0;
     int m_count = 0;
@@ -138,7 +142,7 @@ private:
         PatchBrowser& m_window;
     };
     struct Binding {
-        DataSource* source;
+        database::DataSource* source;
         QString field;
         std::function<void(const QString&)> show;
     };
@@ -148,9 +152,9 @@ private:
     void pressDefaultButton();
     QAction* addFilterAction(QMenu* menu, const QString& text, const QString& objectName);
     void syncFilterTicks();
-    void addBinding(DataSource* source, const QString& field,
+    void addBinding(database::DataSource* source, const QString& field,
                     std::function<void(const QString&)> show);
-    void showBound(DataSource* source);
+    void showBound(database::DataSource* source);
     bool hasCurrentRow() const;
     void clearShownPatch();
     void setCounter(int position, int count);
@@ -162,15 +166,15 @@ private:
     void onStatus(int index);
 
     std::vector<Binding> m_bindings;
-    std::vector<DataSource*> m_lookups;
+    std::vector<database::DataSource*> m_lookups;
     // Where the running handler means the focus to be; see SafeFocus.
     QPointer<QWidget> m_intendedFocus;
     int m_handlerDepth = 0;
 
 public:
     // Controls, named as the windows have always named them (also their objectName).
-    DataSource* Data1 = nullptr;  // the current result, whose row the boxes show
-    QTimer* Timer1 = nullptr;     // one-shot start-up timer: the first Reset
+    database::DataSource* Data1 = nullptr;  // the current result, whose row the boxes show
+    QTimer* Timer1 = nullptr;               // one-shot start-up timer: the first Reset
 
     QLineEdit* txtPatch = nullptr;
     QLineEdit* txtIssue = nullptr;
@@ -179,15 +183,15 @@ public:
     QLineEdit* txtStatus = nullptr;
     QLineEdit* txtProduct = nullptr;
     QLineEdit* txtSCTY = nullptr;  // the main window's only
-    TextBox* txtDescription = nullptr;
-    TextBox* txtApplication = nullptr;
-    TextBox* txtReplacement = nullptr;
+    platform::TextBox* txtDescription = nullptr;
+    platform::TextBox* txtApplication = nullptr;
+    platform::TextBox* txtReplacement = nullptr;
     std::vector<QLineEdit*> levelBoxes;  // in the order of the table's levels
     std::vector<QLabel*> levelLabels;
-    QLineEdit* txtCount = nullptr;  // the total: rows of the table after Reset
-    TextBox* txtcounter = nullptr;  // the counter "Patch N of M found." or the prompt
-    TextBox* txtSearch = nullptr;   // the search-parameter text
-    TextBox* txtLoadpatch = nullptr;
+    QLineEdit* txtCount = nullptr;            // the total: rows of the table after Reset
+    platform::TextBox* txtcounter = nullptr;  // the counter "Patch N of M found." or the prompt
+    platform::TextBox* txtSearch = nullptr;   // the search-parameter text
+    platform::TextBox* txtLoadpatch = nullptr;
 
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdSearchDatabase = nullptr;
@@ -208,4 +212,4 @@ public:
     QAction* mnuIncorporated = nullptr;
 };
 
-}  // namespace wendle
+}  // namespace wendle::browser

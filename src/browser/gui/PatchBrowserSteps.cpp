@@ -14,7 +14,12 @@
 #include "platform/Dialogs.h"
 #include "platform/gui/TextBox.h"
 
-namespace wendle {
+using wendle::database::DataSource;
+using wendle::database::DbError;
+using wendle::platform::BusyPointer;
+namespace field = wendle::database::field;
+
+namespace wendle::browser {
 namespace {
 
 const QString kFiveBlanks = QStringLiteral("     ");
@@ -375,4 +380,4 @@ void PatchBrowser::cmdFind_Click() {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

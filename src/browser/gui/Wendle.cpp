@@ -18,7 +18,15 @@
 #include "platform/Dialogs.h"
 #include "platform/gui/RaiseOrOpen.h"
 
-namespace wendle {
+using wendle::database::Settings;
+using wendle::firmware::frmFirmware;
+using wendle::help::frmhelp;
+using wendle::help::showAbout;
+using wendle::help::showSupport;
+using wendle::platform::Dialogs;
+using wendle::platform::raiseOrOpen;
+
+namespace wendle::browser {
 
 QString mainWindowCaption() {
     return QStringLiteral("Nyvo Wendle") + QString(8, QLatin1Char(' ')) +
@@ -140,4 +148,4 @@ void Wendle::mnuOldPatches_Click() {
     });
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

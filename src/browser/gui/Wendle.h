@@ -9,26 +9,36 @@
 #include "platform/Dialogs.h"
 #include "platform/gui/WindowOwner.h"
 
-namespace wendle {
-
+namespace wendle::database {
 class PatchDatabase;
 class Settings;
+struct SoftwareLevel;
+}  // namespace wendle::database
+namespace wendle::platform {
 class TextBox;
 class frmBlank;
+}  // namespace wendle::platform
+namespace wendle::lists {
 class frmPatchList;
+}  // namespace wendle::lists
+namespace wendle::switches {
 class SwitchesWindow;
+}  // namespace wendle::switches
+namespace wendle::update {
 class WhatChangedWindow;
-struct SoftwareLevel;
+}  // namespace wendle::update
+
+namespace wendle::browser {
 
 // The main window: the browser over FULL OUT with every filter (PatchBrowser), the update,
 // and the way to every other window. The confusable names live in PatchBrowser.h: txtCount
 // is the total, txtcounter the "Patch N of M" counter, Data1 the result, and cmdSearch_Click
 // the filter-change step, not a search (that is cmdSearchDatabase_Click).
-class Wendle : public PatchBrowser, public WindowOwner {
+class Wendle : public PatchBrowser, public platform::WindowOwner {
     Q_OBJECT
 
 public:
-    Wendle(Settings& settings, Dialogs& dialogs, QWidget* parent = nullptr);
+    Wendle(database::Settings& settings, platform::Dialogs& dialogs, QWidget* parent = nullptr);
     ~Wendle() override;
 
     // Opens the database and prepares the first screen; shows the window and arms the
@@ -62,14 +72,14 @@ public:
     // The old patches window builds on this window's browser, so the program hands over the
     // way to open it: it opens the window over `owner`, adopted by it, or returns null where
     // it could not (having said why). Without one, Old Patches opens nothing.
-    using OldPatchesOpener =
-        std::function<PatchBrowser*(WindowOwner& owner, Settings& settings, Dialogs& dialogs)>;
+    using OldPatchesOpener = std::function<PatchBrowser*(
+        platform::WindowOwner& owner, database::Settings& settings, platform::Dialogs& dialogs)>;
     void setOldPatchesOpener(OldPatchesOpener open) { m_openOldPatches = std::move(open); }
     // The old patches window while it is open.
     PatchBrowser* oldWendle() const;
 
     // The owner of every other window: they close with this one, in the order adopted.
-    PatchDatabase* database() const override { return PatchBrowser::database(); }
+    database::PatchDatabase* database() const override { return PatchBrowser::database(); }
     QWidget& ownerWindow() override { return *this; }
     void adopt(QWidget* window) override;
 
@@ -79,21 +89,22 @@ protected:
 private:
     void buildMenus();
     void rowLookups() override;
-    void checkPatchList(QAction* item, const SoftwareLevel* level);
+    void checkPatchList(QAction* item, const database::SoftwareLevel* level);
 
-    Settings& m_settings;
+    database::Settings& m_settings;
     std::vector<QPointer<QWidget>> m_adopted;
     OldPatchesOpener m_openOldPatches;
     QPointer<PatchBrowser> m_oldWendle;
     qint16 m_errorCount = 0;
-    QPointer<frmPatchList> m_patchList;
-    QPointer<frmBlank> m_report;
-    QPointer<SwitchesWindow> m_switches;
-    QPointer<WhatChangedWindow> m_whatChanged;
+    QPointer<lists::frmPatchList> m_patchList;
+    QPointer<platform::frmBlank> m_report;
+    QPointer<switches::SwitchesWindow> m_switches;
+    QPointer<update::WhatChangedWindow> m_whatChanged;
 
 public:
     // Controls, named as the window has always named them (also their objectName).
-    DataSource* Data2 = nullptr;  // the Loadpatch lookup of the shown patch (Data1: the result)
+    database::DataSource* Data2 =
+        nullptr;  // the Loadpatch lookup of the shown patch (Data1: the result)
     // The update's steps, hidden buttons on the old form; never shown.
     QPushButton* cmdtest0 = nullptr;
     QPushButton* cmdtest1 = nullptr;
@@ -118,7 +129,7 @@ QString mainWindowCaption();
 
 // The file dialogs of the update (a patch document) and of Import Existing Database (a Jet
 // file); the first start offers the same.
-Dialogs::OpenFileOptions patchDocumentDialog();
-Dialogs::OpenFileOptions jetDatabaseDialog();
+platform::Dialogs::OpenFileOptions patchDocumentDialog();
+platform::Dialogs::OpenFileOptions jetDatabaseDialog();
 
-}  // namespace wendle
+}  // namespace wendle::browser

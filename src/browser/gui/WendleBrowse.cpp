@@ -1,7 +1,7 @@
 // The main window's own steps on top of the browser's.
 #include "browser/gui/Wendle.h"
 
-namespace wendle {
+namespace wendle::browser {
 
 void Wendle::rowLookups() { loadpatchLookup(Data2); }
 
@@ -12,4 +12,4 @@ void Wendle::mnuDisplay_Click() {
     showPatchList();
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

@@ -4,7 +4,11 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "update/gui/WhatChangedWindow.h"
 
-namespace wendle {
+using wendle::update::WhatChangedWindow;
+
+using wendle::platform::raiseOrOpen;
+
+namespace wendle::browser {
 
 void Wendle::mnuLastUpdateChanges_Click() {
     raiseOrOpen(m_whatChanged, [this]() -> WhatChangedWindow* {
@@ -27,4 +31,4 @@ void Wendle::mnuLastUpdateChanges_Click() {
     });
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

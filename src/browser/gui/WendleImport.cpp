@@ -5,7 +5,14 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 
-namespace wendle {
+using wendle::database::importMdb;
+using wendle::database::MdbImportError;
+using wendle::database::MdbImportResult;
+using wendle::database::MdbProgress;
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
+
+namespace wendle::browser {
 
 Dialogs::OpenFileOptions jetDatabaseDialog() {
     Dialogs::OpenFileOptions options;
@@ -51,4 +58,4 @@ void Wendle::mnuImportDatabase_Click() {
     CmdReset_Click();  // the patch table may be new
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

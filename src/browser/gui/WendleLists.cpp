@@ -20,7 +20,27 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/frmBlank.h"
 
-namespace wendle {
+using wendle::database::DbError;
+using wendle::database::SoftwareLevel;
+using wendle::lists::checkListingFile;
+using wendle::lists::CheckOptions;
+using wendle::lists::CheckOutcome;
+using wendle::lists::DataSourceResult;
+using wendle::lists::frmPatchList;
+using wendle::lists::listingBeingChecked;
+using wendle::lists::TableLookup;
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
+using wendle::platform::FileError;
+using wendle::platform::frmBlank;
+using wendle::platform::isOpen;
+using wendle::platform::mapFixedPath;
+using wendle::platform::ProtectedInputs;
+using wendle::platform::raiseOrOpen;
+using wendle::platform::refuseProtectedOutput;
+namespace fixedpath = wendle::platform::fixedpath;
+
+namespace wendle::browser {
 
 // The list opens at this window's size: a whole page must fit without scrolling.
 static_assert(PatchBrowser::kBodySize.width() >= frmPatchList::kBodySize.width() &&
@@ -124,4 +144,4 @@ void Wendle::checkPatchList(QAction* item, const SoftwareLevel* level) {
     item->setChecked(false);
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

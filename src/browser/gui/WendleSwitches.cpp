@@ -3,7 +3,11 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "switches/gui/SwitchesWindow.h"
 
-namespace wendle {
+using wendle::switches::SwitchesWindow;
+
+using wendle::platform::raiseOrOpen;
+
+namespace wendle::browser {
 
 void Wendle::mnuSwitches_Click() {
     raiseOrOpen(m_switches, [this]() -> SwitchesWindow* {
@@ -18,4 +22,4 @@ void Wendle::mnuSwitches_Click() {
     });
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

@@ -13,7 +13,18 @@
 #include "update/UpdateRun.h"
 #include "update/gui/WhatChangedWindow.h"
 
-namespace wendle {
+using wendle::database::DataSource;
+using wendle::database::DbError;
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
+using wendle::platform::FileError;
+using wendle::platform::isOpen;
+using wendle::platform::mapFixedPath;
+namespace dberr = wendle::database::dberr;
+namespace fileerr = wendle::platform::fileerr;
+namespace fixedpath = wendle::platform::fixedpath;
+
+namespace wendle::browser {
 namespace {
 
 const QString kUpdating = QStringLiteral("Updating program please wait.");
@@ -146,4 +157,4 @@ void Wendle::cmdtest1_Click(const QByteArray& document) {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::browser

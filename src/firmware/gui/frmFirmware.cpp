@@ -20,7 +20,20 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/WindowOwner.h"
 
-namespace wendle {
+using wendle::database::DataSource;
+using wendle::database::DbError;
+using wendle::database::PatchDatabase;
+using wendle::database::Query;
+using wendle::database::Settings;
+using wendle::platform::closesOnEscape;
+using wendle::platform::Dialogs;
+using wendle::platform::nameControl;
+using wendle::platform::raiseOrOpen;
+using wendle::platform::useLayoutFont;
+using wendle::platform::WindowOwner;
+using wendle::platform::withAccessKey;
+
+namespace wendle::firmware {
 
 QString firmwareCaption() {
     return QStringLiteral(
@@ -221,4 +234,4 @@ void frmFirmware::placeGrid() {
                              qMax(0, qMin(pixels(kGridHeight), room.height() - top)));
 }
 
-}  // namespace wendle
+}  // namespace wendle::firmware

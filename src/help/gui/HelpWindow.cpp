@@ -7,7 +7,12 @@
 #include "platform/gui/LayoutFont.h"
 #include "platform/gui/TextBox.h"
 
-namespace wendle {
+using wendle::platform::closesOnEscape;
+using wendle::platform::nameControl;
+using wendle::platform::TextBox;
+using wendle::platform::useLayoutFont;
+
+namespace wendle::help {
 
 HelpWindow::HelpWindow(const QString& name, QString text, QWidget* parent)
     : QMainWindow(parent), m_text(std::move(text)) {
@@ -41,4 +46,4 @@ void HelpWindow::load(QWidget* opener) {
     txtHelp->setText(m_text);
 }
 
-}  // namespace wendle
+}  // namespace wendle::help

@@ -8,9 +8,11 @@
 
 class QAction;
 
-namespace wendle {
-
+namespace wendle::platform {
 class TextBox;
+}  // namespace wendle::platform
+
+namespace wendle::help {
 
 // A help window: a fixed text in a read-only box that fills the window, and File → Exit.
 // It opens at the place and size of the window that opened it.
@@ -21,7 +23,7 @@ public:
     // Takes the opener's top, width, left and height, then fills the box.
     void load(QWidget* opener);
 
-    TextBox* txtHelp = nullptr;
+    platform::TextBox* txtHelp = nullptr;
     QAction* mnuExit = nullptr;
 
 protected:
@@ -31,8 +33,8 @@ protected:
     // open window forward without building it again. A new one opens over `opener` and
     // belongs to the main window, which closes it when it closes.
     template <typename W>
-    static W* showOver(WindowOwner& main, QWidget& opener, QPointer<W>& open) {
-        return raiseOrOpen(open, [&] {
+    static W* showOver(platform::WindowOwner& main, QWidget& opener, QPointer<W>& open) {
+        return platform::raiseOrOpen(open, [&] {
             auto* window = new W(&main.ownerWindow());
             window->load(&opener);
             main.adopt(window);
@@ -45,4 +47,4 @@ private:
     QString m_text;
 };
 
-}  // namespace wendle
+}  // namespace wendle::help

@@ -2,7 +2,9 @@
 
 #include "help/HelpText.h"
 
-namespace wendle {
+using wendle::platform::WindowOwner;
+
+namespace wendle::help {
 
 frmOldHelp::frmOldHelp(QWidget* parent)
     : HelpWindow(QStringLiteral("frmOldHelp"), oldHelpText(), parent) {}
@@ -12,4 +14,4 @@ frmOldHelp* frmOldHelp::showFrom(WindowOwner& main, QWidget& opener) {
     return showOver(main, opener, open);
 }
 
-}  // namespace wendle
+}  // namespace wendle::help

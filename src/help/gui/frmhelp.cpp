@@ -4,7 +4,11 @@
 #include "help/HelpText.h"
 #include "platform/Dialogs.h"
 
-namespace wendle {
+using wendle::database::Settings;
+using wendle::platform::Dialogs;
+using wendle::platform::WindowOwner;
+
+namespace wendle::help {
 
 frmhelp::frmhelp(QWidget* parent) : HelpWindow(QStringLiteral("frmhelp"), mainHelpText(), parent) {}
 
@@ -23,4 +27,4 @@ void showAbout(Dialogs& dialogs, const Settings& settings) {
                        Dialogs::Icon::None);
 }
 
-}  // namespace wendle
+}  // namespace wendle::help

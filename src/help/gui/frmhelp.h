@@ -2,10 +2,14 @@
 
 #include "help/gui/HelpWindow.h"
 
-namespace wendle {
-
+namespace wendle::platform {
 class Dialogs;
+}  // namespace wendle::platform
+namespace wendle::database {
 class Settings;
+}  // namespace wendle::database
+
+namespace wendle::help {
 
 // The main window's help.
 class frmhelp : public HelpWindow {
@@ -14,11 +18,11 @@ class frmhelp : public HelpWindow {
 public:
     explicit frmhelp(QWidget* parent = nullptr);
     // "&Help" of the main window: opens over it, or brings the open one forward.
-    static frmhelp* showFrom(WindowOwner& main);
+    static frmhelp* showFrom(platform::WindowOwner& main);
 };
 
 // The main window's "&Support" and "&About" boxes.
-void showSupport(Dialogs& dialogs, const Settings& settings);
-void showAbout(Dialogs& dialogs, const Settings& settings);
+void showSupport(platform::Dialogs& dialogs, const database::Settings& settings);
+void showAbout(platform::Dialogs& dialogs, const database::Settings& settings);
 
-}  // namespace wendle
+}  // namespace wendle::help

@@ -16,7 +16,17 @@
 #include "platform/gui/SecondaryWindow.h"
 #include "platform/gui/TextBox.h"
 
-namespace wendle {
+using wendle::database::DbError;
+using wendle::platform::Dialogs;
+using wendle::platform::FileError;
+using wendle::platform::makeSecondaryWindow;
+using wendle::platform::mapFixedPath;
+using wendle::platform::nameControl;
+using wendle::platform::TextBox;
+using wendle::platform::writeFileBytes;
+namespace fixedpath = wendle::platform::fixedpath;
+
+namespace wendle::lists {
 
 frmPatchList::frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialogs, QWidget* owner,
                            Options options)
@@ -258,4 +268,4 @@ void frmPatchList::save(ListFormat format) {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -11,10 +11,13 @@ class QAction;
 class QLabel;
 class QMenu;
 
-namespace wendle {
-
+namespace wendle::platform {
 class Dialogs;
 class TextBox;
+}  // namespace wendle::platform
+
+namespace wendle::lists {
+
 struct ListPage;
 
 // The patch list window: the result of the window that opened it, 35 rows to a page, and
@@ -39,9 +42,9 @@ public:
 
     // owner: the window whose position and size the list takes and which it repaints on
     // closing. The list closes itself when the owner goes away.
-    frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialogs, QWidget* owner,
+    frmPatchList(std::unique_ptr<ListedResult> result, platform::Dialogs& dialogs, QWidget* owner,
                  Options options);
-    frmPatchList(std::unique_ptr<ListedResult> result, Dialogs& dialogs, QWidget* owner)
+    frmPatchList(std::unique_ptr<ListedResult> result, platform::Dialogs& dialogs, QWidget* owner)
         : frmPatchList(std::move(result), dialogs, owner, Options{}) {}
     ~frmPatchList() override;
 
@@ -57,12 +60,12 @@ public:
     // Save items then move nothing.
     void closeWithOwner();
 
-    TextBox* txtPatch = nullptr;
-    TextBox* txtIssue = nullptr;
-    TextBox* txtClass = nullptr;
-    TextBox* txtStatus = nullptr;
-    TextBox* txtSoftware = nullptr;
-    TextBox* txtDescription = nullptr;
+    platform::TextBox* txtPatch = nullptr;
+    platform::TextBox* txtIssue = nullptr;
+    platform::TextBox* txtClass = nullptr;
+    platform::TextBox* txtStatus = nullptr;
+    platform::TextBox* txtSoftware = nullptr;
+    platform::TextBox* txtDescription = nullptr;
     QLabel* lblPatch = nullptr;
     QLabel* lblIss = nullptr;
     QLabel* lblClass = nullptr;
@@ -86,7 +89,7 @@ protected:
     virtual void backToFirstRow();
 
     ListedResult* result() const { return m_result.get(); }
-    Dialogs& dialogs() const { return m_dialogs; }
+    platform::Dialogs& dialogs() const { return m_dialogs; }
     void showPage(const ListPage& page);
     void clearColumns();
 
@@ -96,7 +99,7 @@ private:
     void save(ListFormat format);
 
     std::unique_ptr<ListedResult> m_result;
-    Dialogs& m_dialogs;
+    platform::Dialogs& m_dialogs;
     QPointer<QWidget> m_owner;
     Options m_options;
     // Whether a page showed the cursor's row. A list whose pages follow on starts the next
@@ -105,4 +108,4 @@ private:
     bool m_currentRowListed = false;
 };
 
-}  // namespace wendle
+}  // namespace wendle::lists

@@ -9,7 +9,16 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 
-namespace wendle {
+using wendle::database::DbError;
+using wendle::database::SoftwareLevel;
+using wendle::lists::DataSourceResult;
+using wendle::lists::frmPatchList;
+using wendle::lists::ListedResult;
+using wendle::lists::RepeatRule;
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
+
+namespace wendle::old {
 namespace {
 
 std::unique_ptr<ListedResult> oldResult(frmOldWendle& old) {
@@ -68,4 +77,4 @@ void frmOldPatchList::backToFirstRow() {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::old

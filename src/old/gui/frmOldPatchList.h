@@ -4,7 +4,7 @@
 
 #include "lists/gui/frmPatchList.h"
 
-namespace wendle {
+namespace wendle::old {
 
 class frmOldWendle;
 
@@ -14,11 +14,11 @@ class frmOldWendle;
 // numbers. Every time it puts the old window back on its first row, it looks that row's
 // status up again so the old window's status box matches the row shown. The old window
 // closes it when it goes.
-class frmOldPatchList : public frmPatchList {
+class frmOldPatchList : public lists::frmPatchList {
     Q_OBJECT
 
 public:
-    frmOldPatchList(frmOldWendle& old, Dialogs& dialogs);
+    frmOldPatchList(frmOldWendle& old, platform::Dialogs& dialogs);
 
     void mnuMore_Click() override;
 
@@ -31,4 +31,4 @@ private:
     QPointer<frmOldWendle> m_old;
 };
 
-}  // namespace wendle
+}  // namespace wendle::old

@@ -20,7 +20,20 @@
 #include "platform/gui/RaiseOrOpen.h"
 #include "platform/gui/WindowOwner.h"
 
-namespace wendle {
+using wendle::browser::loadpatchQuery;
+using wendle::browser::oldTable;
+using wendle::browser::PatchBrowser;
+using wendle::database::DbError;
+using wendle::database::Settings;
+using wendle::help::frmOldHelp;
+using wendle::platform::BusyPointer;
+using wendle::platform::closesOnEscape;
+using wendle::platform::Dialogs;
+using wendle::platform::raiseOrOpen;
+using wendle::platform::WindowOwner;
+namespace field = wendle::database::field;
+
+namespace wendle::old {
 QString oldWindowCaption() {
     return QStringLiteral("Nyvo Old Wendle") + QString(8, QLatin1Char(' ')) +
            QStringLiteral("Details displayed may be in commercial confidence.");
@@ -135,4 +148,4 @@ void frmOldWendle::closeEvent(QCloseEvent* event) {
     PatchBrowser::closeEvent(event);
 }
 
-}  // namespace wendle
+}  // namespace wendle::old

@@ -2,26 +2,33 @@
 
 #include "browser/gui/PatchBrowser.h"
 
-namespace wendle {
-
+namespace wendle::database {
 class Settings;
+}  // namespace wendle::database
+namespace wendle::platform {
 class WindowOwner;
+}  // namespace wendle::platform
+
+namespace wendle::old {
+
 class frmOldPatchList;
 
 // The old patches window: the main window's browser over OLD FULL OUT, with the 17 old
 // levels, no status, recommended or incorporated filters, and each shown patch's status and
 // recommended mark looked up in FULL OUT. It keeps its own database handle, filter and
 // result; closing it unloads it, and the main window opens a fresh one the next time.
-class frmOldWendle : public PatchBrowser {
+class frmOldWendle : public browser::PatchBrowser {
     Q_OBJECT
 
 public:
-    frmOldWendle(WindowOwner& main, Settings& settings, Dialogs& dialogs);
+    frmOldWendle(platform::WindowOwner& main, database::Settings& settings,
+                 platform::Dialogs& dialogs);
     ~frmOldWendle() override;
 
     // The main window's "&Old Patches": opens a loaded window over `main`, adopted by it, or
     // returns null where the load failed (the box saying why has been shown).
-    static frmOldWendle* openFrom(WindowOwner& main, Settings& settings, Dialogs& dialogs);
+    static frmOldWendle* openFrom(platform::WindowOwner& main, database::Settings& settings,
+                                  platform::Dialogs& dialogs);
 
     // Takes the main window's place and size, opens the database in its own right, shows
     // itself and arms the first Reset. On failure shows the "ERROR #" box, closes without
@@ -37,8 +44,8 @@ public:
 
     // Controls, named as the window has always named them (also their objectName).
     // Data1 (PatchBrowser) holds the old patches; these two serve the lookups.
-    DataSource* Data2 = nullptr;  // the status lookup in FULL OUT
-    DataSource* Data3 = nullptr;  // the Loadpatch lookup
+    database::DataSource* Data2 = nullptr;  // the status lookup in FULL OUT
+    database::DataSource* Data3 = nullptr;  // the Loadpatch lookup
     QAction* mnuExit = nullptr;
     QAction* mnuLatestPatches = nullptr;
     QAction* mnuDisplay = nullptr;
@@ -53,12 +60,12 @@ private:
     void rowLookups() override;
     void showPatchList();
 
-    WindowOwner& m_main;
-    Settings& m_settings;
+    platform::WindowOwner& m_main;
+    database::Settings& m_settings;
     QPointer<frmOldPatchList> m_patchList;
 };
 
 // "Nyvo Old Wendle", eight blanks and the confidentiality note.
 QString oldWindowCaption();
 
-}  // namespace wendle
+}  // namespace wendle::old

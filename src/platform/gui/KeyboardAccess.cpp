@@ -5,7 +5,7 @@
 #include <QShortcut>
 #include <QWidget>
 
-namespace wendle {
+namespace wendle::platform {
 
 void nameControl(QWidget* control, const QString& name, const QString& description,
                  QLabel* caption) {
@@ -43,4 +43,4 @@ QString withAccessKey(const QString& caption, QString& taken) {
     return shown(caption);
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

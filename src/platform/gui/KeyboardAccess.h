@@ -4,7 +4,7 @@ class QLabel;
 class QString;
 class QWidget;
 
-namespace wendle {
+namespace wendle::platform {
 
 // What a screen reader says for a control: its name (the caption it stands under, as the user
 // reads it) and, where the caption alone does not say it, a description. A caption beside the
@@ -23,4 +23,4 @@ QString withAccessKey(const QString& caption, QString& taken);
 // keyboard while it is open, so its own Escape never reaches the window.
 void closesOnEscape(QWidget& window);
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QWidget>
 
-namespace wendle {
+namespace wendle::platform {
 namespace {
 
 // 8 points at 96 dots an inch, the size the layout was made for.
@@ -57,4 +57,4 @@ QFont layoutFont() {
 
 void useLayoutFont(QWidget& window) { window.setFont(layoutFont()); }
 
-}  // namespace wendle
+}  // namespace wendle::platform

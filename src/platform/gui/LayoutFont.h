@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace wendle {
+namespace wendle::platform {
 
 // The windows' positions and sizes are the old platform's pixels, laid out for its narrow
 // dialog font; today's wider desktop fonts run their captions over the edges of the controls.
@@ -23,4 +23,4 @@ QFont layoutFont(const QStringList& families);
 // Gives a window the layout font; its controls take it from the window.
 void useLayoutFont(QWidget& window);
 
-}  // namespace wendle
+}  // namespace wendle::platform

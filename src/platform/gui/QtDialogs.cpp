@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 
-namespace wendle {
+namespace wendle::platform {
 namespace {
 
 // A dialog belongs to the window that asked for it: it opens over that window, and once it
@@ -176,4 +176,4 @@ void QtDialogs::endProgress() {
     }
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

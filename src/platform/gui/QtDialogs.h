@@ -7,7 +7,7 @@
 class QProgressDialog;
 class QWidget;
 
-namespace wendle {
+namespace wendle::platform {
 
 // The real dialogs, parented to the active window.
 class QtDialogs : public Dialogs {
@@ -30,4 +30,4 @@ private:
     QPointer<QProgressDialog> m_progress;
 };
 
-}  // namespace wendle
+}  // namespace wendle::platform

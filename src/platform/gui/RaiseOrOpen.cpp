@@ -1,6 +1,6 @@
 #include "platform/gui/RaiseOrOpen.h"
 
-namespace wendle {
+namespace wendle::platform {
 
 void bringForward(QWidget& window) {
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
@@ -9,4 +9,4 @@ void bringForward(QWidget& window) {
     window.activateWindow();
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace wendle {
+namespace wendle::platform {
 
 // Whether the window in `slot` is still open. A closed window is on its way out (those that
 // delete themselves once closed do so a moment later), so it counts as gone.
@@ -30,4 +30,4 @@ W* raiseOrOpen(QPointer<W>& slot, Open&& open) {
     return window;
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -5,7 +5,7 @@
 #include "platform/gui/KeyboardAccess.h"
 #include "platform/gui/LayoutFont.h"
 
-namespace wendle {
+namespace wendle::platform {
 
 // What the list and report windows share: their name and caption, the layout font, a cyan
 // background, no maximise button, Escape to close, and deletion once closed (each opening
@@ -24,4 +24,4 @@ inline void makeSecondaryWindow(QMainWindow& window, const QString& name, const 
     closesOnEscape(window);
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

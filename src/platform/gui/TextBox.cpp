@@ -1,6 +1,6 @@
 #include "platform/gui/TextBox.h"
 
-namespace wendle {
+namespace wendle::platform {
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     // No box of the program is a place to type tabs: Tab moves on to the next control, so
@@ -23,4 +23,4 @@ void TextBox::setText(const QString& text) {
     m_setting = false;
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -2,7 +2,7 @@
 
 #include <QPlainTextEdit>
 
-namespace wendle {
+namespace wendle::platform {
 
 // A multi-line text box that gives back exactly the text it was given, CR LF included
 // (the editor underneath keeps paragraphs, not line ends). What the user types reads back
@@ -21,4 +21,4 @@ private:
     bool m_setting = false;
 };
 
-}  // namespace wendle
+}  // namespace wendle::platform

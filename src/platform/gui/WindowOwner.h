@@ -2,9 +2,11 @@
 
 class QWidget;
 
-namespace wendle {
-
+namespace wendle::database {
 class PatchDatabase;
+}  // namespace wendle::database
+
+namespace wendle::platform {
 
 // What a secondary window needs of the main window, and all it may know of it: the open
 // database, the window it opens over, and that it closes with that window. The main window
@@ -12,7 +14,7 @@ class PatchDatabase;
 class WindowOwner {
 public:
     // The database the owner holds open; null before it has been opened.
-    virtual PatchDatabase* database() const = 0;
+    virtual database::PatchDatabase* database() const = 0;
     // The owner as a window: the parent of what it opens, and where that opens.
     virtual QWidget& ownerWindow() = 0;
     // The window closes when the owner closes, after those adopted before it.
@@ -22,4 +24,4 @@ protected:
     ~WindowOwner() = default;
 };
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -12,7 +12,7 @@
 #include "platform/gui/SecondaryWindow.h"
 #include "platform/gui/TextBox.h"
 
-namespace wendle {
+namespace wendle::platform {
 
 frmBlank::frmBlank(QWidget* owner) {
     makeSecondaryWindow(*this, QStringLiteral("frmBlank"), QStringLiteral("Wendle"));
@@ -79,4 +79,4 @@ void frmBlank::showText(const QString& text) {
     activateWindow();
 }
 
-}  // namespace wendle
+}  // namespace wendle::platform

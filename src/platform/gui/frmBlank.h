@@ -5,7 +5,7 @@
 
 class QAction;
 
-namespace wendle {
+namespace wendle::platform {
 
 class TextBox;
 
@@ -30,4 +30,4 @@ public:
     QAction* mnuExit = nullptr;
 };
 
-}  // namespace wendle
+}  // namespace wendle::platform

@@ -38,9 +38,22 @@
 #include "switches/SwitchRegister.h"
 #include "switches/SwitchesModel.h"
 
-namespace wendle {
+using wendle::database::DbError;
+using wendle::database::PatchDatabase;
+using wendle::database::Settings;
+using wendle::lists::CheckOptions;
+using wendle::platform::Dialogs;
+using wendle::platform::FileError;
+using wendle::platform::frmBlank;
+using wendle::platform::fromCp1252;
+using wendle::platform::makeSecondaryWindow;
+using wendle::platform::nameControl;
+using wendle::platform::ProtectedInputs;
+using wendle::platform::withAccessKey;
+using wendle::platform::writeFileBytes;
+namespace fixedpath = wendle::platform::fixedpath;
 
-using namespace switches;
+namespace wendle::switches {
 
 namespace {
 
@@ -626,4 +639,4 @@ void SwitchesWindow::setFolder(const QString& folder) {
     refresh();
 }
 
-}  // namespace wendle
+}  // namespace wendle::switches

@@ -13,16 +13,19 @@ class QLabel;
 class QSortFilterProxyModel;
 class QTableView;
 
-namespace wendle {
-
+namespace wendle::platform {
 class Dialogs;
+class frmBlank;
+}  // namespace wendle::platform
+namespace wendle::database {
 class PatchDatabase;
 class Settings;
-class frmBlank;
-namespace switches {
+}  // namespace wendle::database
+
+namespace wendle::switches {
+
 class SwitchRegister;
 class SwitchesModel;
-}  // namespace switches
 
 // The register of switches: one row per listing of the SwitchListingsFolder, switches that
 // need attention first. It watches the folder and the database file, so a listing saved or
@@ -33,7 +36,8 @@ class SwitchesWindow : public QMainWindow {
 
 public:
     // Takes the owner's position and size; closes when the owner goes away.
-    SwitchesWindow(PatchDatabase& db, Settings& settings, Dialogs& dialogs, QWidget* owner);
+    SwitchesWindow(database::PatchDatabase& db, database::Settings& settings,
+                   platform::Dialogs& dialogs, QWidget* owner);
     ~SwitchesWindow() override;
 
     // Every row again, from the folder and the table as they are now.
@@ -80,7 +84,7 @@ private:
     // Reads what went stale once the changes settle (after the work under way, if any).
     void markStale(Stale what);
     // Runs work with a register, or shows why none can be made; false when it could not run.
-    bool withRegister(const std::function<bool(switches::SwitchRegister&)>& work);
+    bool withRegister(const std::function<bool(SwitchRegister&)>& work);
     // Lays the table out again and says what the folder holds.
     void showRows();
     // The listing of the current row; none when no row is current.
@@ -94,10 +98,10 @@ private:
     void watch();
     void setFolder(const QString& folder);
 
-    PatchDatabase& m_db;
-    Settings& m_settings;
-    Dialogs& m_dialogs;
-    switches::SwitchesModel* m_model = nullptr;
+    database::PatchDatabase& m_db;
+    database::Settings& m_settings;
+    platform::Dialogs& m_dialogs;
+    SwitchesModel* m_model = nullptr;
     QSortFilterProxyModel* m_sorted = nullptr;
     // The listing current before the model's rows were replaced, to make current again.
     std::optional<QString> m_currentBefore;
@@ -106,9 +110,9 @@ private:
     Stale m_stale = Stale::Nothing;
     bool m_busy = false;  // a register is at work: a refresh now would run inside it
     int m_progressDelayMs = 500;
-    QPointer<frmBlank> m_report;
+    QPointer<platform::frmBlank> m_report;
     QString m_reportPath;  // the listing the open report was made from
     QString m_reportName;
 };
 
-}  // namespace wendle
+}  // namespace wendle::switches

@@ -26,7 +26,14 @@
 #include "platform/gui/TextBox.h"
 #include "update/ChangeReport.h"
 
-namespace wendle {
+using wendle::database::DbError;
+using wendle::database::PatchDatabase;
+using wendle::platform::BusyPointer;
+using wendle::platform::Dialogs;
+using wendle::platform::makeSecondaryWindow;
+using wendle::platform::TextBox;
+
+namespace wendle::update {
 namespace {
 
 constexpr int kNumberRole = Qt::UserRole;
@@ -40,12 +47,11 @@ QString shownTime(const QDateTime& time) {
 QString shownDate(const QString& date) { return date.isEmpty() ? QStringLiteral("none") : date; }
 
 // A first load adds every patch of the document: its bar would flatten all the others.
-bool firstLoad(const update::RecordedUpdate& u) {
-    const update::ChangeCounts& c = u.counts;
-    return c.previousDate.isEmpty() && c.count(update::ChangeKind::New) > 0 &&
-           c.count(update::ChangeKind::Removed) + c.count(update::ChangeKind::Status) +
-                   c.count(update::ChangeKind::Recommended) +
-                   c.count(update::ChangeKind::Replacement) ==
+bool firstLoad(const RecordedUpdate& u) {
+    const ChangeCounts& c = u.counts;
+    return c.previousDate.isEmpty() && c.count(ChangeKind::New) > 0 &&
+           c.count(ChangeKind::Removed) + c.count(ChangeKind::Status) +
+                   c.count(ChangeKind::Recommended) + c.count(ChangeKind::Replacement) ==
                0;
 }
 
@@ -172,8 +178,8 @@ bool WhatChangedWindow::read(const std::function<void()>& reading) {
 }
 
 bool WhatChangedWindow::refresh() {
-    std::vector<update::RecordedUpdate> updates;
-    if (!read([&] { updates = update::recordedUpdates(m_db.db()); })) {
+    std::vector<RecordedUpdate> updates;
+    if (!read([&] { updates = recordedUpdates(m_db.db()); })) {
         return false;
     }
     m_updates = std::move(updates);
@@ -223,7 +229,7 @@ void WhatChangedWindow::fillChart() {
         sets.push_back(new QBarSet(kind));
     }
     int most = 0;
-    for (const update::RecordedUpdate& u : m_updates) {
+    for (const RecordedUpdate& u : m_updates) {
         if (firstLoad(u)) {
             continue;
         }
@@ -276,13 +282,12 @@ std::vector<std::pair<QString, std::vector<int>>> WhatChangedWindow::chartBars()
 }
 
 void WhatChangedWindow::showUpdate(int number) {
-    std::optional<update::ChangeSet> set;
-    if (!read([&] { set = update::changesOf(m_db.db(), number); })) {
+    std::optional<ChangeSet> set;
+    if (!read([&] { set = changesOf(m_db.db(), number); })) {
         return;
     }
-    const auto u =
-        std::find_if(m_updates.begin(), m_updates.end(),
-                     [number](const update::RecordedUpdate& r) { return r.number == number; });
+    const auto u = std::find_if(m_updates.begin(), m_updates.end(),
+                                [number](const RecordedUpdate& r) { return r.number == number; });
     if (!set || u == m_updates.end()) {
         lblShown->setText(QStringLiteral("Update %1 is no longer recorded.").arg(number));
         txtReport->setText(QString());
@@ -290,14 +295,14 @@ void WhatChangedWindow::showUpdate(int number) {
     }
     const bool newest = number == m_updates.back().number;
     lblShown->setText(QStringLiteral("Update %1, made %2").arg(number).arg(shownTime(u->time)));
-    txtReport->setText(update::changeReport(
-        *set, newest ? QStringLiteral("What changed in the last update")
-                     : QStringLiteral("What changed in update %1").arg(number)));
+    txtReport->setText(
+        changeReport(*set, newest ? QStringLiteral("What changed in the last update")
+                                  : QStringLiteral("What changed in update %1").arg(number)));
 }
 
 void WhatChangedWindow::showSince(const QDate& day) {
-    std::optional<update::ChangeSet> set;
-    if (!read([&] { set = update::changeSetSince(m_db.db(), day.startOfDay()); })) {
+    std::optional<ChangeSet> set;
+    if (!read([&] { set = changeSetSince(m_db.db(), day.startOfDay()); })) {
         return;
     }
     const QString since = day.toString(QStringLiteral("yyyy-MM-dd"));
@@ -310,8 +315,8 @@ void WhatChangedWindow::showSince(const QDate& day) {
         return;
     }
     lblShown->setText(QStringLiteral("Every update made on or after %1").arg(since));
-    txtReport->setText(update::changeReport(
-        *set, QStringLiteral("What changed in the updates since %1").arg(since)));
+    txtReport->setText(
+        changeReport(*set, QStringLiteral("What changed in the updates since %1").arg(since)));
 }
 
-}  // namespace wendle
+}  // namespace wendle::update

@@ -16,11 +16,15 @@ class QTableWidget;
 
 class QChartView;
 
-namespace wendle {
-
+namespace wendle::platform {
 class Dialogs;
-class PatchDatabase;
 class TextBox;
+}  // namespace wendle::platform
+namespace wendle::database {
+class PatchDatabase;
+}  // namespace wendle::database
+
+namespace wendle::update {
 
 // What the recorded updates changed: a list of them with their dates and counts (newest
 // first), a chart of the counts per update, and the change report of the update chosen in the
@@ -30,7 +34,7 @@ class WhatChangedWindow : public QMainWindow {
 
 public:
     // Takes the owner's position and size; closes when the owner goes away.
-    WhatChangedWindow(PatchDatabase& db, Dialogs& dialogs, QWidget* owner);
+    WhatChangedWindow(database::PatchDatabase& db, platform::Dialogs& dialogs, QWidget* owner);
 
     // The updates again, as the database holds them now; the newest is shown. False when they
     // cannot be read (said in a message box).
@@ -40,14 +44,14 @@ public:
     // The report of every update made on or after the start of the day.
     void showSince(const QDate& day);
 
-    const std::vector<update::RecordedUpdate>& updates() const { return m_updates; }
+    const std::vector<RecordedUpdate>& updates() const { return m_updates; }
 
     QTableWidget* grdUpdates = nullptr;
     QChartView* chtCounts = nullptr;
     QLineEdit* dtSince = nullptr;  // the day, as yyyy-mm-dd
     QPushButton* cmdSince = nullptr;
     QLabel* lblShown = nullptr;
-    TextBox* txtReport = nullptr;
+    platform::TextBox* txtReport = nullptr;
     QAction* mnuExit = nullptr;
 
     // The grid's columns.
@@ -60,9 +64,9 @@ private:
     void fillChart();
     bool read(const std::function<void()>& reading);
 
-    PatchDatabase& m_db;
-    Dialogs& m_dialogs;
-    std::vector<update::RecordedUpdate> m_updates;
+    database::PatchDatabase& m_db;
+    platform::Dialogs& m_dialogs;
+    std::vector<RecordedUpdate> m_updates;
 };
 
-}  // namespace wendle
+}  // namespace wendle::update
